@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds a plain and a sanitized tree, starts the
+# test database servers on loopback and runs every test on both trees.
+# The exit status is the result.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh"
+"$root/scripts/build.sh" plain
+"$root/scripts/build.sh" asan
+
+if [[ -x "$root/scripts/servers.sh" ]]; then
+  trap '"$root/scripts/servers.sh" stop' EXIT
+  "$root/scripts/servers.sh" start
+  eval "$("$root/scripts/servers.sh" env)"
+fi
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+status=0
+for kind in plain asan; do
+  echo "== tests: $kind build"
+  ctest --test-dir "$root/build/$kind" --output-on-failure -j "$(nproc)" || status=1
+done
+exit $status

@@ -1,0 +1,7 @@
+#include "app/backup_rotation.h"
+
+namespace tunox {
+
+void DeleteOldBackups() {}
+
+}  // namespace tunox

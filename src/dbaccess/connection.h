@@ -1,0 +1,55 @@
+#pragma once
+// A connection to one database through a client library loaded at run time.
+// Created disconnected; the settings are plain members, read when Connect
+// runs. Not thread-safe.
+
+#include <memory>
+#include <string>
+
+#include "dbaccess/field_type.h"
+#include "util/string_list.h"
+
+namespace tunox {
+
+class DriverConnection;
+
+class TZConnection {
+public:
+    TZConnection();
+    ~TZConnection();
+    TZConnection(const TZConnection&) = delete;
+    TZConnection& operator=(const TZConnection&) = delete;
+
+    // Selects the driver: "sqlite", "sqlite-3", "mariadb", "MariaDB-10",
+    // "mysql", "mysql-5", "postgresql", "postgresql-9", "OleDB",
+    // "FreeTDS_MsSQL>=2005" (letter case ignored).
+    std::string Protocol;
+    std::string HostName;
+    int Port = 0;
+    std::string Database;
+    std::string Catalog;
+    std::string User;
+    std::string Password;
+    // The client library file to load; empty: the driver's default names.
+    std::string LibraryLocation;
+    // The character set asked of the client library.
+    std::string ClientCodepage;
+    TZControlsCodePage ControlsCodePage = cCP_UTF8;
+    // Driver options as "name=value" entries, in order.
+    TStringList Properties;
+
+    // Loads the client library and opens the connection. Throws
+    // EDatabaseError with the client library's own message on failure.
+    void Connect();
+    // Closes the connection; does nothing when not connected.
+    void Disconnect();
+    bool Connected() const { return driver_ != nullptr; }
+
+    // The open driver connection; throws when not connected.
+    DriverConnection& Driver();
+
+private:
+    std::unique_ptr<DriverConnection> driver_;
+};
+
+}  // namespace tunox

@@ -1,0 +1,145 @@
+#include "dbaccess/field.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "dbaccess/database_error.h"
+#include "util/date_time_number.h"
+
+namespace tunox {
+
+namespace {
+
+bool IsDateKind(TFieldType type) { return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp; }
+
+// The shortest text that reads back as the same double.
+std::string FloatText(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+EDatabaseError ConversionError(const std::string& field, const std::string& text, const char* kind) {
+    return EDatabaseError("\"" + text + "\" is not a valid " + kind + " value for field \"" + field + "\"");
+}
+
+}  // namespace
+
+void TField::Assign() {
+    if (readOnly_) throw EDatabaseError("Field '" + name_ + "' cannot be modified");
+    assigned_ = true;
+    modified_ = true;
+}
+
+std::string TField::AsString() const {
+    switch (value_.kind) {
+        case FieldValue::Null: return {};
+        case FieldValue::Integer: return std::to_string(value_.integer);
+        case FieldValue::Float:
+            if (type_ == ftDate) return FormatDateText(value_.number);
+            if (IsDateKind(type_)) return FormatDateTimeText(value_.number);
+            return FloatText(value_.number);
+        case FieldValue::Text:
+        case FieldValue::Bytes: return value_.text;
+    }
+    return {};
+}
+
+std::int64_t TField::AsLargeInt() const {
+    switch (value_.kind) {
+        case FieldValue::Null: return 0;
+        case FieldValue::Integer: return value_.integer;
+        case FieldValue::Float: return static_cast<std::int64_t>(std::llround(value_.number));
+        case FieldValue::Text:
+        case FieldValue::Bytes: {
+            std::int64_t result = 0;
+            const char* begin = value_.text.data();
+            const char* end = begin + value_.text.size();
+            const auto parsed = std::from_chars(begin, end, result);
+            if (parsed.ec != std::errc() || parsed.ptr != end) throw ConversionError(name_, value_.text, "integer");
+            return result;
+        }
+    }
+    return 0;
+}
+
+std::int32_t TField::AsInteger() const {
+    const std::int64_t value = AsLargeInt();
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        throw EDatabaseError("Value " + std::to_string(value) + " of field \"" + name_ + "\" is out of the 32-bit range");
+    return static_cast<std::int32_t>(value);
+}
+
+double TField::AsFloat() const {
+    switch (value_.kind) {
+        case FieldValue::Null: return 0;
+        case FieldValue::Integer: return static_cast<double>(value_.integer);
+        case FieldValue::Float: return value_.number;
+        case FieldValue::Text:
+        case FieldValue::Bytes: {
+            double result = 0;
+            if (ParseDateTimeText(value_.text, result)) return result;
+            const char* begin = value_.text.data();
+            const char* end = begin + value_.text.size();
+            const auto parsed = std::from_chars(begin, end, result);
+            if (parsed.ec != std::errc() || parsed.ptr != end) throw ConversionError(name_, value_.text, "float");
+            return result;
+        }
+    }
+    return 0;
+}
+
+double TField::AsDateTime() const { return AsFloat(); }
+
+std::string TField::AsBytes() const { return value_.kind == FieldValue::Null ? std::string() : AsString(); }
+
+void TField::SetAsString(std::string_view value) {
+    Assign();
+    value_.SetText(value);
+}
+
+void TField::SetAsInteger(std::int32_t value) {
+    Assign();
+    value_.SetInteger(value);
+}
+
+void TField::SetAsLargeInt(std::int64_t value) {
+    Assign();
+    value_.SetInteger(value);
+}
+
+void TField::SetAsFloat(double value) {
+    Assign();
+    value_.SetFloat(value);
+}
+
+void TField::SetAsDateTime(double value) { SetAsFloat(value); }
+
+void TField::SetAsBytes(std::string_view value) {
+    Assign();
+    value_.SetBytes(value);
+}
+
+void TField::Clear() {
+    Assign();
+    value_.SetNull();
+}
+
+void TField::SaveToStream(std::string& stream) const {
+    if (value_.kind == FieldValue::Text || value_.kind == FieldValue::Bytes)
+        stream.assign(value_.text);
+    else
+        stream = AsString();
+}
+
+void TField::LoadFromStream(const std::string& stream) {
+    Assign();
+    if (type_ == ftBlob || type_ == ftGraphic || type_ == ftBytes || type_ == ftVarBytes)
+        value_.SetBytes(stream);
+    else
+        value_.SetText(stream);
+}
+
+}  // namespace tunox

@@ -1,0 +1,84 @@
+#pragma once
+// One column of a query's current row: its name, its kind and its value.
+// A field of a row being appended or edited also knows whether it was
+// assigned (a value or an explicit NULL): an unassigned column is left out
+// of the INSERT, so that the database supplies its default.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dbaccess/field_type.h"
+
+namespace tunox {
+
+// The value held by a field. Drivers fill it; the text buffer keeps its
+// capacity from row to row, so streaming a table allocates little.
+struct FieldValue {
+    enum Kind { Null, Integer, Float, Text, Bytes };
+    Kind kind = Null;
+    std::int64_t integer = 0;
+    double number = 0;
+    std::string text;  // Text: UTF-8; Bytes: raw bytes
+
+    void SetNull() { kind = Null; }
+    void SetInteger(std::int64_t v) { kind = Integer; integer = v; }
+    void SetFloat(double v) { kind = Float; number = v; }
+    void SetText(std::string_view v) { kind = Text; text.assign(v.data(), v.size()); }
+    void SetBytes(std::string_view v) { kind = Bytes; text.assign(v.data(), v.size()); }
+};
+
+class TField {
+public:
+    TField(std::string name, TFieldType type) : name_(std::move(name)), type_(type) {}
+
+    const std::string& FieldName() const { return name_; }
+    TFieldType DataType() const { return type_; }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
+    bool IsNull() const { return value_.kind == FieldValue::Null; }
+
+    // Reading converts between kinds where that makes sense: a number as
+    // text, a date text as a date-time number, and so on. Reading a NULL
+    // gives an empty text, 0 or an empty byte string.
+    std::string AsString() const;
+    std::int32_t AsInteger() const;
+    std::int64_t AsLargeInt() const;
+    double AsFloat() const;
+    double AsDateTime() const;  // the date-time number
+    std::string AsBytes() const;
+
+    // Writing assigns the field in the row being appended or edited.
+    void SetAsString(std::string_view value);
+    void SetAsInteger(std::int32_t value);
+    void SetAsLargeInt(std::int64_t value);
+    void SetAsFloat(double value);
+    void SetAsDateTime(double value);
+    void SetAsBytes(std::string_view value);
+    void Clear();  // an explicit NULL
+
+    // Blob content as a whole, through a reusable byte buffer.
+    void SaveToStream(std::string& stream) const;
+    void LoadFromStream(const std::string& stream);
+
+    // Driver side.
+    FieldValue& Value() { return value_; }
+    const FieldValue& Value() const { return value_; }
+    bool Assigned() const { return assigned_; }
+    void SetAssigned(bool assigned) { assigned_ = assigned; }
+    bool Modified() const { return modified_; }
+    void SetModified(bool modified) { modified_ = modified; }
+
+private:
+    void Assign();
+
+    std::string name_;
+    TFieldType type_;
+    bool readOnly_ = false;
+    bool assigned_ = false;
+    bool modified_ = false;
+    FieldValue value_;
+};
+
+}  // namespace tunox

@@ -1,0 +1,126 @@
+#include "util/file_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace tunox {
+
+namespace {
+
+constexpr auto kLockWait = std::chrono::seconds(5);
+constexpr auto kLockRetry = std::chrono::milliseconds(50);
+constexpr std::size_t kBufferSize = 1 << 20;
+
+// Owns one file descriptor.
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() {
+        if (fd_ >= 0) close(fd_);
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now and reports whether the close succeeded (a late write error).
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool Fail(std::string* reason, const std::string& what) {
+    if (reason != nullptr) *reason = what + ": " + std::strerror(errno);
+    return false;
+}
+
+bool LockForReading(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;  // l_start = 0, l_len = 0: the whole file
+    while (fcntl(fd, F_SETLK, &lock) != 0) {
+        if ((errno != EACCES && errno != EAGAIN) || std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kLockRetry);
+    }
+    return true;
+}
+
+bool CopyBytes(int from, int to, off_t length) {
+    off_t done = 0;
+    while (done < length) {
+        const ssize_t copied =
+            copy_file_range(from, nullptr, to, nullptr, static_cast<std::size_t>(length - done), 0);
+        if (copied > 0) {
+            done += copied;
+            continue;
+        }
+        if (copied == 0) break;  // the file shrank
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+        break;  // the kernel cannot copy between these files: fall back to plain reads
+    }
+    std::vector<char> buffer;
+    while (done < length) {
+        if (buffer.empty()) buffer.resize(kBufferSize);
+        const ssize_t got = pread(from, buffer.data(), buffer.size(), done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t put = write(to, buffer.data() + written, static_cast<std::size_t>(got - written));
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) return false;
+            written += put;
+        }
+        done += got;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CopyFileTo(const std::string& source, const std::string& dest, bool keepDate, std::string* reason) {
+    FileHandle in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.valid()) return Fail(reason, "cannot open \"" + source + "\"");
+    if (!LockForReading(in.get())) {
+        if (errno == EACCES || errno == EAGAIN) {
+            if (reason != nullptr) *reason = "\"" + source + "\" is locked by a writer";
+            return false;
+        }
+        return Fail(reason, "cannot lock \"" + source + "\"");
+    }
+    struct stat info {};
+    if (fstat(in.get(), &info) != 0) return Fail(reason, "cannot read \"" + source + "\"");
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return Fail(reason, "cannot read \"" + source + "\"");
+    }
+
+    FileHandle out(open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!out.valid()) return Fail(reason, "cannot create \"" + dest + "\"");
+    if (!CopyBytes(in.get(), out.get(), info.st_size)) return Fail(reason, "cannot copy to \"" + dest + "\"");
+    if (!out.Close()) return Fail(reason, "cannot write \"" + dest + "\"");
+
+    if (keepDate) {
+        struct timespec times[2];
+        times[0].tv_sec = info.st_mtim.tv_sec;
+        times[0].tv_nsec = 0;
+        times[1] = times[0];
+        utimensat(AT_FDCWD, dest.c_str(), times, 0);  // a failure here is not a failed copy
+    }
+    return true;
+}
+
+}  // namespace tunox

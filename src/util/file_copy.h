@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+namespace tunox {
+
+// Copies the file `source` byte for byte to `dest` (created anew, an
+// existing file truncated). While the copy runs the source holds a POSIX
+// read lock over the whole file, the kind of lock SQLite itself uses, so no
+// writer can commit into it meanwhile; a writer that holds its lock is waited
+// for a few seconds, then the copy fails without copying. With `keepDate`
+// the destination gets the source's modification time, to the second.
+// Returns false on any failure and, when `reason` is given, says why. A
+// destination that was already created stays, possibly incomplete.
+bool CopyFileTo(const std::string& source, const std::string& dest, bool keepDate, std::string* reason = nullptr);
+
+}  // namespace tunox
