@@ -21,4 +21,6 @@ for kind in plain asan; do
   echo "== tests: $kind build"
   ctest --test-dir "$root/build/$kind" --output-on-failure -j "$(nproc)" || status=1
 done
+echo "== fuzz: short run of every target"
+"$root/scripts/fuzz.sh" short || status=1
 exit $status
