@@ -52,6 +52,9 @@ void PrepareBackupFileName(const CommandLine& commandLine) {
     KeepCount = StrToIntDef(commandLine.GetOptionValue('c', "count"), 0);
     BackupFileName = ResolvePath(GivenBackupName(BackupFileName));
     ForceDirectoryPath(DirectoryOf(BackupFileName));
+}
+
+void RemoveExistingBackupFile() {
     // An older file of this name makes room for the new backup; a failure
     // shows when the backup is written. The source itself is never removed.
     if (FileExists(BackupFileName) && !IsSourceDatabaseFile(BackupFileName)) unlink(BackupFileName.c_str());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/backup_file_lock.h"
 #include "app/source_file_guard.h"
 #include "database/module_state.h"
 #include "util/app_path.h"
@@ -65,13 +66,14 @@ void WarnReadOnly(const std::string& path) {
 }
 
 // Empty files go first, walking from the end of the list; they no longer
-// count. A read-only one ends this pass.
+// count. A read-only one ends this pass. A file that another run is still
+// writing (an SQLite backup stays empty until its commit) is left alone.
 void DeleteEmptyFiles(std::vector<TFileM>& files, const std::string& folder) {
     for (std::size_t i = files.size(); i-- > 0;) {
         if (files[i].Size != 0) continue;
         const std::string path = folder + files[i].Name;
         files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
-        if (!FileExists(path)) continue;
+        if (!FileExists(path) || BackupFileLock::IsHeld(path)) continue;
         if (IsReadOnly(path)) {
             WarnReadOnly(path);
             return;
@@ -102,7 +104,7 @@ void DeleteOldestFiles(std::vector<TFileM>& files, const std::string& folder) {
         if (oldest == std::string::npos) return;
         const std::string path = folder + files[oldest].Name;
         files.erase(files.begin() + static_cast<std::ptrdiff_t>(oldest));
-        if (!FileExists(path)) continue;
+        if (!FileExists(path) || BackupFileLock::IsHeld(path)) continue;
         if (IsReadOnly(path)) {
             WarnReadOnly(path);
             return;

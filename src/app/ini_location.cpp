@@ -34,21 +34,26 @@ std::string EtcIniFileName(std::string_view exePath, std::string_view etcFolder)
     return std::string(etcFolder) + name + ".ini";
 }
 
-std::string FindIniFile(std::string_view optionValue, std::string_view etcFolder) {
-    std::string found = ProgramDirectoryPath() + "Tunox.ini";
-    if (!optionValue.empty()) {
-        std::string given = ResolvePath(optionValue);
-        if (IniFileExists(given)) found = std::move(given);
-    }
-    if (IniFileExists(found)) return found;
-    for (std::string candidate : {ResolvePath("%HOME%/Tunox/Tunox.ini"), ResolvePath("%HOME%/.tunox"),
-                                  EtcIniFileName(AppExeName, etcFolder)})
-        if (IniFileExists(candidate)) return candidate;
-    return found;
+std::string FindIniFile(std::string_view optionValue, std::string_view etcFolder, bool* found) {
+    bool exists = false;
+    const std::string path = [&] {
+        std::string first = ProgramDirectoryPath() + "Tunox.ini";
+        if (!optionValue.empty()) {
+            std::string given = ResolvePath(optionValue);
+            if (IniFileExists(given)) first = std::move(given);
+        }
+        if ((exists = IniFileExists(first))) return first;
+        for (std::string candidate : {ResolvePath("%HOME%/Tunox/Tunox.ini"), ResolvePath("%HOME%/.tunox"),
+                                      EtcIniFileName(AppExeName, etcFolder)})
+            if ((exists = IniFileExists(candidate))) return candidate;
+        return first;
+    }();
+    if (found != nullptr) *found = exists;
+    return path;
 }
 
-IniText LoadIniText(const std::string& path) {
-    if (!IniFileExists(path)) return {};
+IniText LoadIniText(const std::string& path, bool mustExist) {
+    if (!mustExist && !IniFileExists(path)) return {};
     const std::string bytes = ReadFileContents(path);
     IniText result;
     result.encoding = GuessEncoding(bytes);
@@ -70,8 +75,8 @@ void RewriteAsUtf8(const std::string& path, const IniText& first) {
 
 }  // namespace
 
-IniFile ReadIniFileWithRedirection() {
-    const IniText first = LoadIniText(IniFileName);
+IniFile ReadIniFileWithRedirection(bool firstFileFound) {
+    const IniText first = LoadIniText(IniFileName, firstFileFound);
     IniFile ini(first.text);
     const std::string location = ini.ReadString("Programm", "IniLocation", "");
     const bool locationOnly = ini.ReadInteger("Programm", "IniLocationOnly", 0) != 0;
@@ -82,7 +87,7 @@ IniFile ReadIniFileWithRedirection() {
         RewriteAsUtf8(IniFileName, first);
         IniFileName = target;
         if (Verbose) std::cout << "Parameter [Programm] IniLocation=" << target << std::endl;
-        return IniFile(LoadIniText(target).text);
+        return IniFile(LoadIniText(target, true).text);
     }
     if (locationOnly) {
         IniFileName = target;

@@ -13,7 +13,8 @@ namespace tunox {
 // file, else "Tunox.ini" beside the program, "%HOME%/Tunox/Tunox.ini",
 // "%HOME%/.tunox" or `etcFolder` + the program's name with ".ini"; when none
 // exists, "Tunox.ini" beside the program. Only regular files count.
-std::string FindIniFile(std::string_view optionValue, std::string_view etcFolder = "/etc/");
+// `found`, when given, tells whether the file returned exists.
+std::string FindIniFile(std::string_view optionValue, std::string_view etcFolder = "/etc/", bool* found = nullptr);
 
 // "/etc/" + the file name of `exePath` with its extension replaced by ".ini".
 std::string EtcIniFileName(std::string_view exePath, std::string_view etcFolder = "/etc/");
@@ -24,12 +25,15 @@ struct IniText {
     std::string encoding;
 };
 // Empty for a file that does not exist; raises EFOpenError when an existing
-// file cannot be read.
-IniText LoadIniText(const std::string& path);
+// file cannot be read. With `mustExist` (a file that was found a moment
+// ago) a file that has gone meanwhile raises EFOpenError too: the run must
+// not go on with the defaults in place of the settings it was meant to use.
+IniText LoadIniText(const std::string& path, bool mustExist = false);
 
 // Reads IniFileName, follows its [Programm] IniLocation once (rewriting the
 // first file in UTF-8 when it was not UTF-8 and the target exists), leaves
 // IniFileName at the file in use and returns the reader over its text.
-IniFile ReadIniFileWithRedirection();
+// `firstFileFound`: the search found IniFileName, so it must still be there.
+IniFile ReadIniFileWithRedirection(bool firstFileFound = false);
 
 }  // namespace tunox

@@ -9,8 +9,9 @@
 namespace tunox {
 
 void ReadIniSettings(const CommandLine& commandLine) {
-    IniFileName = FindIniFile(commandLine.GetOptionValue('i', "ini"));
-    const IniFile ini = ReadIniFileWithRedirection();
+    bool found = false;
+    IniFileName = FindIniFile(commandLine.GetOptionValue('i', "ini"), "/etc/", &found);
+    const IniFile ini = ReadIniFileWithRedirection(found);
     std::cout << "Use INI file: " << IniFileName << std::endl;
     ApplyConnectionSettings(ini);
 }

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/app_state.h"
+#include "app/backup_file_lock.h"
 #include "app/backup_name.h"
 #include "app/backup_rotation.h"
 #include "app/exception_report.h"
@@ -49,6 +50,15 @@ ExitStatus TTunoxBackup::DoRun() {
 
     ReadIniSettings(commandLine_);
     PrepareBackupFileName(commandLine_);
+    // Held until the backup is complete or given up, so that a second run
+    // for the same file neither removes nor rewrites it meanwhile.
+    const BackupFileLock lock(BackupFileName);
+    if (lock.HeldByAnotherRun()) {
+        std::cout << "Error: The backup file \"" << BackupFileName
+                  << "\" is being written by another run of TunoxBackup; this run stops." << std::endl;
+        return ExitFailure;
+    }
+    RemoveExistingBackupFile();
     if (KeepCount > 0) DeleteOldBackups();
     std::cout << "AutoBackup: " << BackupFileName << std::endl;
 

@@ -1,0 +1,76 @@
+#include "app/backup_file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "util/app_path.h"
+
+namespace tunox {
+
+namespace {
+
+constexpr auto kRetryFor = std::chrono::seconds(1);
+constexpr auto kRetryStep = std::chrono::milliseconds(50);
+
+// The open lock file is still the one that the name leads to: its previous
+// owner may have removed it between our open and our flock.
+bool StillNamed(int fd, const std::string& path) {
+    struct stat opened {}, named {};
+    return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+std::string BackupLockFileName(const std::string& backupFileName) {
+    return DirectoryPathOf(backupFileName) + "." + FileNameOf(backupFileName) + ".lock";
+}
+
+BackupFileLock::BackupFileLock(const std::string& backupFileName)
+    : lockFileName_(BackupLockFileName(backupFileName)) {
+    const auto deadline = std::chrono::steady_clock::now() + kRetryFor;
+    for (;;) {
+        const int fd = open(lockFileName_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) return;  // no lock can be had here; see the header
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (StillNamed(fd, lockFileName_)) {
+                fd_ = fd;
+                return;
+            }
+            close(fd);  // a removed lock file: take the new one
+            continue;
+        }
+        const int error = errno;
+        close(fd);
+        if (error != EWOULDBLOCK) return;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            heldByAnother_ = true;
+            return;
+        }
+        std::this_thread::sleep_for(kRetryStep);
+    }
+}
+
+BackupFileLock::~BackupFileLock() {
+    if (fd_ < 0) return;
+    // Removed while still held, so that a run waiting on this file sees
+    // that it is gone and makes a new one.
+    unlink(lockFileName_.c_str());
+    close(fd_);
+}
+
+bool BackupFileLock::IsHeld(const std::string& backupFileName) {
+    const int fd = open(BackupLockFileName(backupFileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);  // releases the shared lock, if it was taken
+    return held;
+}
+
+}  // namespace tunox

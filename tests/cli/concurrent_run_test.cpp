@@ -1,0 +1,89 @@
+// Two runs for the same backup file at once. The second must say plainly
+// that another run is writing the file, exit with 1 and leave the file
+// alone; the first must finish with a complete backup.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "fault_harness.h"
+
+namespace tunox::fault_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A POSIX write lock over a whole file, the lock an SQLite writer holds;
+// the copy of an SQLite source waits for it (a few seconds at most).
+class WriterLock {
+public:
+    explicit WriterLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd_ < 0 || fcntl(fd_, F_SETLK, &lock) != 0) throw std::runtime_error("cannot lock " + path);
+    }
+    ~WriterLock() { Release(); }
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+    void Release() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+TEST(ConcurrentRuns, SecondRunForTheSameFileStopsAndTheFirstCompletes) {
+    ProgramDirectory program;
+    const std::string source = program.File("Tunox.sq3");
+    const std::string sourceBytes = SomeBytes(2 << 20, 7);
+    WriteFile(source, sourceBytes);
+    WriteFile(program.File("Tunox.ini"), "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
+    const std::string backup = program.File("Backups/nightly.sq3");
+    fs::create_directory(program.File("Backups"));
+    // An older file of the same name, which the first run replaces.
+    WriteFile(backup, "older backup of the same name");
+
+    // The first run is held inside its copy: it waits for the source's
+    // writer lock, and is stopped as soon as it has named its backup file.
+    WriterLock writer(source);
+    ProgramRun first(program.Exe(), {"-b", backup});
+    ASSERT_TRUE(first.WaitForLine("AutoBackup: " + backup, 10s)) << first.Wait().output;
+    first.Signal(SIGSTOP);
+
+    struct stat beforeSecond {};
+    const bool existedBeforeSecond = stat(backup.c_str(), &beforeSecond) == 0;
+    const RunResult second = RunToEnd(program.Exe(), {"-b", backup, "-c", "1"});
+    EXPECT_EQ(second.exitStatus, 1) << second.output;
+    EXPECT_NE(second.output.find("Error: The backup file \"" + backup +
+                                 "\" is being written by another run of TunoxBackup; this run stops."),
+              std::string::npos)
+        << second.output;
+    EXPECT_EQ(second.output.find("AutoBackup"), std::string::npos) << second.output;
+    // The second run left the first one's file as it found it.
+    struct stat afterSecond {};
+    const bool existsAfterSecond = stat(backup.c_str(), &afterSecond) == 0;
+    EXPECT_EQ(existsAfterSecond, existedBeforeSecond);
+    if (existedBeforeSecond && existsAfterSecond) {
+        EXPECT_EQ(afterSecond.st_ino, beforeSecond.st_ino);
+    }
+
+    writer.Release();
+    first.Signal(SIGCONT);
+    const RunResult firstResult = first.Wait();
+    EXPECT_EQ(firstResult.exitStatus, 0) << firstResult.output;
+    EXPECT_EQ(ReadFile(backup), sourceBytes) << "the first run's backup is complete";
+
+    // Once the first run has ended, the file is free again.
+    const RunResult third = RunToEnd(program.Exe(), {"-b", backup});
+    EXPECT_EQ(third.exitStatus, 0) << third.output;
+    EXPECT_EQ(ReadFile(backup), sourceBytes);
+}
+
+}  // namespace
+}  // namespace tunox::fault_test

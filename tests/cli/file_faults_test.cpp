@@ -1,0 +1,236 @@
+// Faults around the files of a run, through the built program, with an
+// SQLite source (copied as a file): the backup file's writes failing for
+// lack of space, a backup folder that may not be written, a backup path that
+// names a directory, and an INI file that another process holds locked. In
+// every case the user must get a plain message and exit status 1, nothing
+// that existed may be lost, and nothing half written may be left looking
+// like a backup.
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "fault_harness.h"
+
+namespace tunox::fault_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool HasLineStartingWith(const std::string& output, const std::string& start) {
+    std::size_t pos = 0;
+    for (std::size_t end; (end = output.find('\n', pos)) != std::string::npos; pos = end + 1)
+        if (std::string_view(output).substr(pos, end - pos).starts_with(start)) return true;
+    return false;
+}
+
+// A program directory with an SQLite source database beside the program and
+// an INI file that names it, and a backup folder with two older backups.
+class FileFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        source = program.File("Tunox.sq3");
+        sourceBytes = SomeBytes(1 << 20, 1);
+        WriteFile(source, sourceBytes);
+        WriteFile(program.File("Tunox.ini"), "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
+        backups = program.File("Backups");
+        fs::create_directory(backups);
+        WriteFile(backups + "/200101 Backup.sq3", SomeBytes(4096, 2));
+        WriteFile(backups + "/200102 Backup.sq3", SomeBytes(4096, 3));
+        before = FolderContent(backups);
+    }
+
+    std::string TodaysBackup() const { return backups + "/" + DatedBackupName(); }
+
+    // The older backups are exactly as they were, and nothing was added.
+    void ExpectBackupFolderUntouched() const { EXPECT_EQ(FolderContent(backups), before); }
+
+    ProgramDirectory program;
+    std::string source, sourceBytes, backups;
+    std::vector<std::pair<std::string, std::string>> before;
+};
+
+TEST_F(FileFaults, CopySucceedsWithoutFaults) {
+    // The baseline of the cases below: the same set-up gives a good backup.
+    const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "5"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(ReadFile(TodaysBackup()), sourceBytes);
+    EXPECT_FALSE(fs::exists(backups + "/." + DatedBackupName() + ".lock")) << "the lock file is removed";
+}
+
+TEST_F(FileFaults, WritesFailingForLackOfSpaceLeaveNoFile) {
+    RunOptions options;
+    options.fileSizeLimit = 64 * 1024;  // the copy stops with EFBIG part way
+    const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "5"}, options);
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_TRUE(HasLineStartingWith(run.output, "Error: Cannot copy the database file")) << run.output;
+    EXPECT_NE(run.output.find("File too large"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(TodaysBackup())) << "a partial copy must not stay behind";
+    ExpectBackupFolderUntouched();
+    EXPECT_EQ(ReadFile(source), sourceBytes);
+}
+
+// Makes a folder unwritable for the program: the immutable attribute when
+// the tests run as root and the file system has it, else mode 0555 (and,
+// as root, the program run as the unprivileged user nobody).
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const std::string& folder) : folder_(folder) {
+        if (geteuid() == 0 && SetImmutable(true)) {
+            how_ = "immutable attribute (chattr +i), program run as root";
+            return;
+        }
+        fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        how_ = "folder mode 0555";
+        if (geteuid() == 0) {
+            options_.user = 65534;  // nobody
+            options_.group = 65534;
+            how_ += ", program run as user nobody";
+        }
+    }
+    ~UnwritableFolder() {
+        if (immutable_) SetImmutable(false);
+        std::error_code ignored;
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+
+    const RunOptions& Options() const { return options_; }
+    const std::string& How() const { return how_; }
+
+private:
+    bool SetImmutable(bool on) {
+        const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        close(fd);
+        immutable_ = on && done;
+        return done;
+    }
+
+    std::string folder_;
+    RunOptions options_;
+    std::string how_;
+    bool immutable_ = false;
+};
+
+TEST_F(FileFaults, ReadOnlyBackupFolderGivesAnErrorAndKeepsOlderBackups) {
+    const UnwritableFolder readOnly(backups);
+    RecordProperty("read_only_by", readOnly.How());
+    std::cout << "backup folder made read-only by: " << readOnly.How() << std::endl;
+    // -c 1 asks the rotation to delete one of the two older backups; it
+    // cannot, and the copy cannot create its file.
+    const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "1"}, readOnly.Options());
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_TRUE(HasLineStartingWith(run.output, "Error: Cannot copy the database file")) << run.output;
+    EXPECT_NE(run.output.find("cannot create \"" + TodaysBackup() + "\""), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(TodaysBackup()));
+    ExpectBackupFolderUntouched();
+}
+
+TEST_F(FileFaults, BackupPathNamingADirectoryIsNotRemovedOrFilled) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string directory;  // what the final backup name turns out to be
+        std::string workingDirectory;
+    };
+    const std::string elsewhere = program.File("elsewhere");
+    fs::create_directory(elsewhere);
+    const Case cases[] = {
+        // The dated default name is taken by a directory.
+        {"default name", {}, program.File("Backup/" + DatedBackupName()), ""},
+        // "./x.sq3" is tested as a folder against the working directory,
+        // where there is none, and resolved against the program directory,
+        // where it is a directory.
+        {"./x.sq3", {"-b", "./x.sq3"}, program.File("x.sq3"), elsewhere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(c.directory);
+        WriteFile(c.directory + "/keep.txt", "kept");
+        RunOptions options;
+        options.workingDirectory = c.workingDirectory;
+        const RunResult run = RunToEnd(program.Exe(), c.arguments, options);
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+        EXPECT_TRUE(HasLineStartingWith(run.output, "Error: Cannot copy the database file")) << run.output;
+        EXPECT_NE(run.output.find("Is a directory"), std::string::npos) << run.output;
+        EXPECT_TRUE(fs::is_directory(c.directory));
+        EXPECT_EQ(ReadFile(c.directory + "/keep.txt"), "kept");
+    }
+}
+
+// Holds an flock on a file from a process of its own until destroyed.
+class LockingProcess {
+public:
+    LockingProcess(const std::string& path, int operation) {
+        int ready[2];
+        if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int fd = open(path.c_str(), O_RDONLY);
+            const char ok = fd >= 0 && flock(fd, operation) == 0 ? '1' : '0';
+            if (write(ready[1], &ok, 1) != 1) _exit(1);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        char ok = '0';
+        if (read(ready[0], &ok, 1) != 1 || ok != '1') throw std::runtime_error("cannot lock " + path);
+        close(ready[0]);
+    }
+    ~LockingProcess() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    LockingProcess(const LockingProcess&) = delete;
+    LockingProcess& operator=(const LockingProcess&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
+
+TEST_F(FileFaults, IniFileLockedByAnotherProcessStopsTheRunPlainly) {
+    const std::string ini = program.File("Tunox.ini");
+    const LockingProcess holder(ini, LOCK_EX);
+    const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "1"});
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_TRUE(HasLineStartingWith(run.output, "Exception at ")) << run.output;
+    EXPECT_NE(run.output.find("EFOpenError:\nUnable to open file \"" + ini + "\""), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("AutoBackup"), std::string::npos) << "nothing after the INI step may run";
+    ExpectBackupFolderUntouched();
+    EXPECT_FALSE(fs::exists(program.File("Backup")));
+}
+
+TEST_F(FileFaults, IniRewriteBlockedByAReaderLeavesTheFileAsItWas) {
+    // A first INI file in an 8-bit code page that redirects to an existing
+    // one is rewritten in UTF-8; another process reading it (a shared lock)
+    // makes the rewrite fail, and the file must stay exactly as it was.
+    const std::string first = program.File("Tunox.ini");
+    const std::string target = program.File("Real.ini");
+    WriteFile(target, "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
+    const std::string latin1 = "[Programm]\nIniLocation=" + target + "\n; M\xfcller\n";
+    WriteFile(first, latin1);
+    const LockingProcess reader(first, LOCK_SH);
+    const RunResult run = RunToEnd(program.Exe(), {"-b", backups});
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_NE(run.output.find("EFCreateError:\nUnable to create file \"" + first + "\""), std::string::npos)
+        << run.output;
+    EXPECT_EQ(ReadFile(first), latin1);
+    ExpectBackupFolderUntouched();
+}
+
+}  // namespace
+}  // namespace tunox::fault_test
