@@ -11,6 +11,7 @@
 #include "app/app_state.h"
 #include "app/ini_location.h"
 #include "database/module_state.h"
+#include "support/password_c_text.h"
 #include "unit_files.h"
 #include "util/app_path.h"
 
@@ -221,6 +222,30 @@ TEST_F(IniSettingsTest, MissingTargetTakenWithDefaults) {
     EXPECT_EQ(SourceDbType, dbtSQLite);
     EXPECT_EQ(SourceConnection->User, "");
     EXPECT_EQ(SourceConnection->Database, temp_ / "elsewhere/Tunox.sq3");
+}
+
+TEST_F(IniSettingsTest, PasswordAndPasswordC) {
+    const std::string scrambled = test::MakePasswordC("from-c");
+    struct Case {
+        std::string lines;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Password=plain\nPasswordC=" + scrambled + "\n", "plain"},    // Password wins
+        {"Password=\nPasswordC=" + scrambled + "\n", "from-c"},         // empty Password: PasswordC
+        {"PasswordC=" + scrambled + "\n", "from-c"},
+        {"PasswordC=" + test::MakePasswordC("x", test::kBuildPasswordCKey, "", false) + "\n", "x"},
+        {"PasswordC=%%%%\n", ""},  // no Base64 characters: no bytes, empty password
+        {"", ""},
+    };
+    for (const char* protocol : {"sqlite", "mysql"}) {
+        for (const Case& c : cases) {
+            SourceConnection->Password.clear();
+            Ini(std::string("[DB]\nProtocol=") + protocol + "\n" + c.lines);
+            Read();
+            EXPECT_EQ(SourceConnection->Password, c.expected) << protocol << " " << c.lines;
+        }
+    }
 }
 
 TEST(IniSearch, EtcCandidateName) {

@@ -5,50 +5,19 @@
 #include <cstdint>
 #include <string>
 
+#include "support/password_c_text.h"
 #include "util/base64.h"
 
 namespace tunox {
 namespace {
 
-constexpr std::uint32_t kBuildKey = static_cast<std::uint32_t>(TUNOX_PASSWORDC_KEY);
-
-std::string EncodeBase64(const std::string& bytes, bool padded) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const auto n = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                       static_cast<unsigned char>(bytes[i + 2]);
-        for (int shift = 18; shift >= 0; shift -= 6) text += alphabet[(n >> shift) & 63];
-    }
-    if (i + 1 == bytes.size()) {
-        const auto n = static_cast<unsigned char>(bytes[i]) << 16;
-        text += alphabet[(n >> 18) & 63];
-        text += alphabet[(n >> 12) & 63];
-        if (padded) text += "==";
-    } else if (i + 2 == bytes.size()) {
-        const auto n = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        text += alphabet[(n >> 18) & 63];
-        text += alphabet[(n >> 12) & 63];
-        text += alphabet[(n >> 6) & 63];
-        if (padded) text += "=";
-    }
-    return text;
-}
-
-// What the application writes: the length byte, the password and any
-// trailing bytes, scrambled byte by byte with the key (low byte first).
-std::string Scramble(const std::string& plain, std::uint32_t key) {
-    std::string bytes = plain;
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) ^ ((key >> (8 * (i % 4))) & 0xFF));
-    return bytes;
-}
+using test::EncodeBase64;
+using test::Scramble;
+constexpr std::uint32_t kBuildKey = test::kBuildPasswordCKey;
 
 std::string PasswordC(const std::string& password, std::uint32_t key = kBuildKey, const std::string& trailing = "",
                       bool padded = true) {
-    const std::string plain = static_cast<char>(password.size()) + password + trailing;
-    return EncodeBase64(Scramble(plain, key), padded);
+    return test::MakePasswordC(password, key, trailing, padded);
 }
 
 TEST(Base64, Decode) {
