@@ -1,5 +1,7 @@
 #include "cli/cli_harness.h"
 
+#include <gtest/gtest.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -256,7 +258,12 @@ RunResult ProgramDir::Run(const std::vector<std::string>& args, RunOptions optio
     bool homeGiven = false;
     for (const auto& [name, value] : options.environment) homeGiven = homeGiven || name == "HOME";
     if (!homeGiven) options.environment.emplace_back("HOME", home_);
-    return RunProgram(exe_, args, options);
+    RunResult result = RunProgram(exe_, args, options);
+    // The program writes only to standard output; a sanitizer report on
+    // standard error is a fault even when the exit status looks expected.
+    for (const char* marker : {"Sanitizer", "runtime error:"})
+        EXPECT_EQ(result.err.find(marker), std::string::npos) << result.err;
+    return result;
 }
 
 }  // namespace tunox::test

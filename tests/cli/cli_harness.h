@@ -99,6 +99,9 @@ public:
     // dir() + "/" + name
     std::string Path(std::string_view name) const;
 
+    // Runs the program from the program directory (unless the options say
+    // otherwise) with HOME at home(); a sanitizer report on standard error
+    // fails the test.
     RunResult Run(const std::vector<std::string>& args, RunOptions options = {}) const;
 
 private:
