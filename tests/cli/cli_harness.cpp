@@ -1,10 +1,9 @@
 #include "cli/cli_harness.h"
 
-#include <gtest/gtest.h>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <poll.h>
 #include <pwd.h>
@@ -201,8 +200,7 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
             const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
         }
-        if (options.asNobody &&
-            (setgroups(0, nullptr) != 0 || setgid(nobodyGid) != 0 || setuid(nobodyUid) != 0))
+        if (options.asNobody && (setgroups(0, nullptr) != 0 || setgid(nobodyGid) != 0 || setuid(nobodyUid) != 0))
             _exit(125);
         execve(exe.c_str(), argv.data(), envp.data());
         _exit(127);
@@ -239,8 +237,7 @@ RunResult RunProgram(const std::string& exe, const std::vector<std::string>& arg
     return result;
 }
 
-ProgramDir::ProgramDir(std::string exeName)
-    : dir_(temp_ / "prog"), home_(temp_ / "home"), exe_(dir_ + "/" + exeName) {
+ProgramDir::ProgramDir(std::string exeName) : dir_(temp_ / "prog"), home_(temp_ / "home"), exe_(dir_ + "/" + exeName) {
     // Readable for an unprivileged user too, for the runs that need one.
     chmod(temp_.path().c_str(), 0755);
     MakeDirectory(dir_);

@@ -1,8 +1,8 @@
 // The [Programm] IniLocation redirection, the rewrite of a first INI file
 // that is not UTF-8, and how failures to read or rewrite it end the run.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,8 +54,9 @@ protected:
         WriteFile(prog_.root() + "/shared/target.sq3", "target database");
         WriteFile(prog_.Path("Tunox.sq3"), "first database");
         target_ = prog_.root() + "/shared/Tunox.ini";
-        WriteFile(target_, "[Programm]\nIniLocation=" + prog_.root() + "/nowhere.ini\nIniLocationOnly=1\n[DB]\nDatabase=" +
-                               prog_.root() + "/shared/target.sq3\n");
+        WriteFile(target_, "[Programm]\nIniLocation=" + prog_.root() +
+                               "/nowhere.ini\nIniLocationOnly=1\n[DB]\nDatabase=" + prog_.root() +
+                               "/shared/target.sq3\n");
     }
     std::string First() const { return prog_.Path("Tunox.ini"); }
     std::string BackupPath() const { return prog_.root() + "/bk/" + TodayYymmdd() + " Backup.sq3"; }
@@ -138,16 +139,20 @@ TEST_F(Redirection, TargetThatIsAFolderCountsAsMissing) {
     WriteFile(First(), "[Programm]\nIniLocation=" + prog_.root() + "/shared/dir.ini\n");
     const RunResult run = Run();
     ASSERT_EQ(run.exitStatus, 0) << run.out;
-    EXPECT_EQ(run.Lines()[0], "E: Error file not found: Parameter [Programm] IniLocation=" + prog_.root() +
-                                  "/shared/dir.ini");
+    EXPECT_EQ(run.Lines()[0],
+              "E: Error file not found: Parameter [Programm] IniLocation=" + prog_.root() + "/shared/dir.ini");
 }
 
 // A Latin-1 first file with CR LF lines and umlauts.
 std::string Latin1First(const std::string& target) {
-    return "; K\xF6ln, Stra\xDF" "e\r\n[Programm]\r\nIniLocation=" + target + "\r\n[DB]\r\nUser=M\xFCller\r\n";
+    return "; K\xF6ln, Stra\xDF"
+           "e\r\n[Programm]\r\nIniLocation=" +
+           target + "\r\n[DB]\r\nUser=M\xFCller\r\n";
 }
 std::string Utf8Of(const std::string& target) {
-    return "; K\xC3\xB6ln, Stra\xC3\x9F" "e\r\n[Programm]\r\nIniLocation=" + target + "\r\n[DB]\r\nUser=M\xC3\xBCller\r\n";
+    return "; K\xC3\xB6ln, Stra\xC3\x9F"
+           "e\r\n[Programm]\r\nIniLocation=" +
+           target + "\r\n[DB]\r\nUser=M\xC3\xBCller\r\n";
 }
 
 TEST_F(Redirection, EightBitFirstFileIsRewrittenAsUtf8WithMark) {
@@ -173,6 +178,18 @@ TEST_F(Redirection, EightBitFirstFileIsRewrittenAsUtf8WithMark) {
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"Tunox.ini", "Tunox.sq3", "TunoxBackup"}));
     }
+}
+
+TEST_F(Redirection, RewriteThroughASymbolicLinkKeepsTheLink) {
+    const std::string real = prog_.root() + "/shared/real.ini";
+    WriteFile(real, Latin1First(target_));
+    ASSERT_EQ(symlink(real.c_str(), First().c_str()), 0);
+    const RunResult run = Run();
+    ASSERT_EQ(run.exitStatus, 0) << run.out;
+    struct stat info {};
+    ASSERT_EQ(lstat(First().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadFile(real), "\xEF\xBB\xBF" + Utf8Of(target_));
 }
 
 TEST_F(Redirection, Utf16FirstFileIsRewrittenAsUtf8) {

@@ -27,7 +27,7 @@ TEST(IniSearch, Order) {
     struct Case {
         const char* name;
         bool optionExists, besideExists, homeTunoxExists;
-        const char* dotTunox;  // "", "file" or "dir"
+        const char* dotTunox;     // "", "file" or "dir"
         const char* optionValue;  // option i; empty: none
         Where expected;
     };

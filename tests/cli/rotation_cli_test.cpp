@@ -66,8 +66,8 @@ protected:
 TEST_F(Rotation, KeepsTheNewestOlderFiles) {
     for (int i = 1; i <= 5; ++i) Add("old" + std::to_string(i) + ".sq3", "backup", i * kDay);
     const RunResult run = Run("2", true);
-    const std::vector<std::string> expectedLines{"Delete old file: " + P("old5.sq3"), "Delete old file: " + P("old4.sq3"),
-                                                 "Delete old file: " + P("old3.sq3")};
+    const std::vector<std::string> expectedLines{
+        "Delete old file: " + P("old5.sq3"), "Delete old file: " + P("old4.sq3"), "Delete old file: " + P("old3.sq3")};
     EXPECT_EQ(RotationLines(run), expectedLines);
     const std::vector<std::string> expected{TodayYymmdd() + " Backup.sq3", "old1.sq3", "old2.sq3"};
     EXPECT_EQ(Remaining(), expected);
@@ -164,8 +164,8 @@ TEST_F(Rotation, OnlySq3FilesTakePartWhoeverMadeThem) {
     Add("kept.sq3", "backup", kDay);
     const RunResult run = Run("1", true);
     EXPECT_EQ(RotationLines(run), std::vector<std::string>{"Delete old file: " + P("foreign.sq3")});
-    const std::vector<std::string> expected{TodayYymmdd() + " Backup.sq3", "dir.sq3", "kept.sq3", "notes.txt",
-                                            "upper.SQ3", "x.sq3.bak"};
+    const std::vector<std::string> expected{
+        TodayYymmdd() + " Backup.sq3", "dir.sq3", "kept.sq3", "notes.txt", "upper.SQ3", "x.sq3.bak"};
     EXPECT_EQ(Remaining(), expected);
 }
 

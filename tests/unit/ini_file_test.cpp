@@ -23,23 +23,23 @@ TEST(IniFile, LineRules) {
         const char* expected;  // value read with the default "<default>"
     };
     const Case cases[] = {
-        {"[DB]\nUser=  anna  \n", "User", "anna"},                       // value trimmed
-        {"[DB]\n  User  =anna\n", "User", "anna"},                       // key trimmed
-        {"[DB]\r\nUser=anna\r\n", "User", "anna"},                       // CR LF
-        {"[DB]\rUser=anna\r", "User", "anna"},                           // lone CR
-        {"[DB]\nUser=\"anna\"\n", "User", "\"anna\""},                   // quotes stay
-        {"[DB]\nUser=\n", "User", ""},                                   // present, empty
-        {"[DB]\nUser=a=b\n", "User", "a=b"},                             // first "=" splits
-        {"[DB]\n;User=anna\n", "User", "<default>"},                     // comment
-        {"[DB]\n   ; User=anna\n", "User", "<default>"},                 // indented comment
-        {"[DB]\n#User=anna\n", "#User", "anna"},                         // "#" is no comment
-        {"[DB]\nUser anna\n", "User anna", "<default>"},                 // no "=": no key
-        {"User=anna\n[DB]\n", "User", "<default>"},                      // before any section
-        {"[DB]\nUser=anna\nUser=bert\n", "User", "anna"},                // first key wins
+        {"[DB]\nUser=  anna  \n", "User", "anna"},                            // value trimmed
+        {"[DB]\n  User  =anna\n", "User", "anna"},                            // key trimmed
+        {"[DB]\r\nUser=anna\r\n", "User", "anna"},                            // CR LF
+        {"[DB]\rUser=anna\r", "User", "anna"},                                // lone CR
+        {"[DB]\nUser=\"anna\"\n", "User", "\"anna\""},                        // quotes stay
+        {"[DB]\nUser=\n", "User", ""},                                        // present, empty
+        {"[DB]\nUser=a=b\n", "User", "a=b"},                                  // first "=" splits
+        {"[DB]\n;User=anna\n", "User", "<default>"},                          // comment
+        {"[DB]\n   ; User=anna\n", "User", "<default>"},                      // indented comment
+        {"[DB]\n#User=anna\n", "#User", "anna"},                              // "#" is no comment
+        {"[DB]\nUser anna\n", "User anna", "<default>"},                      // no "=": no key
+        {"User=anna\n[DB]\n", "User", "<default>"},                           // before any section
+        {"[DB]\nUser=anna\nUser=bert\n", "User", "anna"},                     // first key wins
         {"[DB]\nUser=anna\n[DB]\nUser=bert\nPort=1\n", "Port", "<default>"},  // first section wins
-        {"[ DB ]\nUser=anna\n", "User", "<default>"},                    // blanks belong to the name
-        {"  [DB]  \nUser=anna", "User", "anna"},                         // no final line feed
-        {"[DB]\n=anna\n", "", "<default>"},                              // a key needs a name
+        {"[ DB ]\nUser=anna\n", "User", "<default>"},                         // blanks belong to the name
+        {"  [DB]  \nUser=anna", "User", "anna"},                              // no final line feed
+        {"[DB]\n=anna\n", "", "<default>"},                                   // a key needs a name
     };
     for (const Case& c : cases) {
         const IniFile ini{std::string(c.text)};
@@ -63,10 +63,23 @@ TEST(IniFile, IntegersAreReadLikeStrToIntDef) {
         int expected;
     };
     const Case cases[] = {
-        {"3307", 3307}, {"+12", 12},       {"-5", -5},          {"$1F", 31},           {"0x1F", 31},
-        {"0X1f", 31},   {"", 99},          {"abc", 99},         {"12abc", 99},         {"true", 99},
-        {"1.5", 99},    {"2147483647", 2147483647}, {"2147483648", 99}, {"-2147483648", -2147483647 - 1},
-        {"99999999999", 99}, {"$", 99},   {"0x", 99},
+        {"3307", 3307},
+        {"+12", 12},
+        {"-5", -5},
+        {"$1F", 31},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"", 99},
+        {"abc", 99},
+        {"12abc", 99},
+        {"true", 99},
+        {"1.5", 99},
+        {"2147483647", 2147483647},
+        {"2147483648", 99},
+        {"-2147483648", -2147483647 - 1},
+        {"99999999999", 99},
+        {"$", 99},
+        {"0x", 99},
     };
     for (const Case& c : cases) {
         const IniFile ini(std::string("[DB]\nPort=") + c.value + "\n");

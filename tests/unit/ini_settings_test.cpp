@@ -84,8 +84,8 @@ TEST_F(IniSettingsTest, SQLiteSettings) {
     EXPECT_EQ(c.Database, Prog("data/x.sq3"));
     EXPECT_EQ(c.User, "anna");
     EXPECT_EQ(c.Password, "pw");
-    EXPECT_EQ(c.LibraryLocation, "");       // ignored for SQLite
-    EXPECT_EQ(c.Properties.Count(), 0);     // [DB_Properties] ignored for SQLite
+    EXPECT_EQ(c.LibraryLocation, "");    // ignored for SQLite
+    EXPECT_EQ(c.Properties.Count(), 0);  // [DB_Properties] ignored for SQLite
     EXPECT_EQ(ConnectionStringTemplate, "");
 }
 
@@ -131,12 +131,12 @@ TEST_F(IniSettingsTest, ServerSettings) {
     Read();
     EXPECT_EQ(SourceDbType, dbtPostgreSQL);
     const TZConnection& c = *SourceConnection;
-    EXPECT_EQ(c.HostName, "");          // present and empty: not "localhost"
-    EXPECT_EQ(c.Port, 3306);            // present and empty: the default
-    EXPECT_EQ(c.Database, "./stock");   // a server database name is not a path
+    EXPECT_EQ(c.HostName, "");         // present and empty: not "localhost"
+    EXPECT_EQ(c.Port, 3306);           // present and empty: the default
+    EXPECT_EQ(c.Database, "./stock");  // a server database name is not a path
     EXPECT_EQ(c.Catalog, "./stock");
     EXPECT_EQ(c.User, "anna");
-    EXPECT_EQ(c.Password, "\"q\"");     // quotes belong to the value
+    EXPECT_EQ(c.Password, "\"q\"");  // quotes belong to the value
     EXPECT_EQ(ConnectionStringTemplate, "Provider=x;Data Source=%s");
     ASSERT_EQ(c.Properties.Count(), 3);
     EXPECT_EQ(c.Properties[0], "sslmode=require");  // replaced in place
@@ -166,11 +166,11 @@ TEST_F(IniSettingsTest, LibraryLocation) {
         std::string expected;
     };
     const Case cases[] = {
-        {"!libfoo.so", Prog("libfoo.so")},                       // forced, bare name beside the program
-        {"!%HOME%/lib/x.so", temp_ / "home/lib/x.so"},          // forced, resolved
-        {"/nonexistent/libx.so.1", ""},                          // missing: not taken
-        {Prog("libnotalib.so"), ""},                             // exists, cannot be loaded
-        {"libc.so.6", ""},                                       // bare name: beside the program, missing
+        {"!libfoo.so", Prog("libfoo.so")},              // forced, bare name beside the program
+        {"!%HOME%/lib/x.so", temp_ / "home/lib/x.so"},  // forced, resolved
+        {"/nonexistent/libx.so.1", ""},                 // missing: not taken
+        {Prog("libnotalib.so"), ""},                    // exists, cannot be loaded
+        {"libc.so.6", ""},                              // bare name: beside the program, missing
         {"!", ""},
     };
     for (const Case& c : cases) {
@@ -231,8 +231,8 @@ TEST_F(IniSettingsTest, PasswordAndPasswordC) {
         std::string expected;
     };
     const Case cases[] = {
-        {"Password=plain\nPasswordC=" + scrambled + "\n", "plain"},    // Password wins
-        {"Password=\nPasswordC=" + scrambled + "\n", "from-c"},         // empty Password: PasswordC
+        {"Password=plain\nPasswordC=" + scrambled + "\n", "plain"},  // Password wins
+        {"Password=\nPasswordC=" + scrambled + "\n", "from-c"},      // empty Password: PasswordC
         {"PasswordC=" + scrambled + "\n", "from-c"},
         {"PasswordC=" + test::MakePasswordC("x", test::kBuildPasswordCKey, "", false) + "\n", "x"},
         {"PasswordC=%%%%\n", ""},  // no Base64 characters: no bytes, empty password

@@ -26,8 +26,8 @@ TEST(Base64, Decode) {
         std::string expected;
     };
     const Case cases[] = {
-        {"", ""},           {"TWFu", "Man"}, {"TWE=", "Ma"}, {"TWE", "Ma"},     {"TQ==", "M"}, {"TQ", "M"},
-        {"T", ""},          {"TW Fu\n", "Man"},  {"T*W-F.u", "Man"},  {"TQ==TWFu", "M"},  {"!!!", ""},
+        {"", ""},  {"TWFu", "Man"},    {"TWE=", "Ma"},     {"TWE", "Ma"},     {"TQ==", "M"}, {"TQ", "M"},
+        {"T", ""}, {"TW Fu\n", "Man"}, {"T*W-F.u", "Man"}, {"TQ==TWFu", "M"}, {"!!!", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeBase64(c.text), c.expected) << c.text;
 }
