@@ -140,9 +140,9 @@ TEST_F(Rotation, ReadOnlyEmptyFileEndsOnlyTheEmptyPass) {
     // walks from the end: the last is deleted, the read-only one stops it, and
     // the first stays in the list, taking part in the age pass as the oldest.
     for (const char* name : {"e1.sq3", "e2.sq3", "e3.sq3"}) Add(name, "", 30 * kDay);
-    const std::vector<std::string> empties = InListingOrder({"e1.sq3", "e2.sq3", "e3.sq3"});
     Add("new1.sq3", "backup", kDay);
     Add("new2.sq3", "backup", 2 * kDay);
+    const std::vector<std::string> empties = InListingOrder({"e1.sq3", "e2.sq3", "e3.sq3"});
     const ReadOnlyGuard readOnly(P(empties[1]));
     ASSERT_TRUE(readOnly.ok()) << readOnly.error();
     const RunResult run = Run("2", true);
