@@ -1,6 +1,6 @@
 #pragma once
-// The 32 tables of the application schema as data (placeholder declaration
-// until the transcribed definitions arrive).
+// The application's 32 tables, one definition each, and the order in which
+// the schema builder creates them.
 
 #include <span>
 
@@ -14,7 +14,9 @@ extern const TableDefinition TableAdr, TableBauteil, TableBauteiladr, TableBaute
     TableProjektbom, TableProjektversion, TableProjektdoku, TableProjekteinzel, TableHistorie, TableOpl,
     TableWissen, TableTranslate, TableKosten, TableKostenpos, TableMp3, TableStoreuser, TableStoreteile;
 
-// All 32 definitions in the order in which CreateTables makes them.
+// All 32 definitions in creation order (adr first, storeteile last; mp3
+// between kostenpos and storeuser). This is not the catalogue's order: the
+// catalogue is ordered for dropping and copying, this one for creating.
 std::span<const TableDefinition* const> AllTableDefinitions();
 
 }  // namespace tunox
