@@ -2,6 +2,7 @@
 #include "dbaccess/database_error.h"
 #include "dbaccess/driver.h"
 #include "dbaccess/driver_kind.h"
+#include "dbaccess/drivers/postgresql_driver.h"
 #include "dbaccess/drivers/sqlite_driver.h"
 
 namespace tunox {
@@ -13,8 +14,8 @@ std::string DriverConnection::Literal(const BoundValue&) const {
 std::unique_ptr<DriverConnection> OpenDriverConnection(const TZConnection& connection) {
     switch (DriverKindOfProtocol(connection.Protocol)) {
         case DriverKind::Sqlite: return OpenSqliteConnection(connection);
+        case DriverKind::PostgreSql: return OpenPostgresConnection(connection);
         case DriverKind::MySql:
-        case DriverKind::PostgreSql:
         case DriverKind::DbLibrary:
         case DriverKind::None: break;
     }
