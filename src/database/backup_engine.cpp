@@ -38,6 +38,12 @@ void ExecuteOnBackup(const char* statement) {
     BackupQuery->ExecSQL();
 }
 
+// A connect failure's message as the one line that its group has room for,
+// without the password.
+std::string ReportedMessage(const Exception& e) {
+    return SingleLine(RedactSecret(e.Message(), SourceConnection->Password));
+}
+
 bool ConnectSource() {
     try {
         SourceConnection->Connect();
@@ -47,7 +53,7 @@ bool ConnectSource() {
                   << CheckConnectionLine << "\n"
                   << " " << SourceConnection->Protocol << ":" << SourceConnection->HostName << ":"
                   << SourceConnection->Port << ":" << SourceConnection->User << "\n"
-                  << " " << RedactSecret(e.Message(), SourceConnection->Password) << std::endl;
+                  << " " << ReportedMessage(e) << std::endl;
         return false;
     }
 }
@@ -60,7 +66,7 @@ bool ConnectBackupFile() {
         TStringList lines;
         lines.Add("Error: cannot connect to database (SQLite)!");
         lines.Add(CheckConnectionLine);
-        lines.Add(" " + RedactSecret(e.Message(), SourceConnection->Password));
+        lines.Add(" " + ReportedMessage(e));
         ReportFailure(lines);
         return false;
     }

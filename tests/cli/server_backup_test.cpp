@@ -117,7 +117,9 @@ protected:
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         ProgramResult result = RunProgram(arguments);
         EXPECT_EQ(result.errors, "");
-        if (!access_.password.empty()) EXPECT_EQ(result.output.find(access_.password), std::string::npos) << result.output;
+        if (!access_.password.empty()) {
+            EXPECT_EQ(result.output.find(access_.password), std::string::npos) << result.output;
+        }
         return result;
     }
 
@@ -193,8 +195,10 @@ TEST_P(CompleteBackup, HoldsTheSourceValueForValueWithTheFullSchema) {
 
     // param holds exactly the source's rows: the version row, the generated
     // rows and the status row as it stood when param was copied.
-    const auto param = stored.Rows("SELECT ParNr, ValInt, ValMemo, ValFloat, ParName, ValText FROM param ORDER BY ID");
-    ASSERT_EQ(param.size(), 2 + 3u);
+    EXPECT_EQ(stored.Rows("SELECT * FROM param").size(), 2 + 3u);
+    const auto param =
+        stored.Rows("SELECT ParNr, ValInt, ValMemo, ValFloat, ParName, ValText FROM param WHERE ParNr IN (1, 8) ORDER BY ParNr");
+    ASSERT_EQ(param.size(), 2u);
     EXPECT_EQ(param[0][0].integer, 1);
     EXPECT_EQ(param[0][5].bytes, withMp3 ? std::string(DbVersion) : "V4.3.1");
     const auto& status = param.back();

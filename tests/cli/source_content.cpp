@@ -129,6 +129,8 @@ CellValue Generate(const std::string& table, const ColumnSpec& column, int index
         case Shape::Nulls:
             // AendDatum is NOT NULL on the servers.
             if (!column.notNull && !SameText(column.name, "AendDatum")) return {};
+            // Unique indexes also rest on pairs of integers (bestellproj).
+            if (column.type == "INTEGER") return Integer(RowId(shape));
             return RichValue(table, column, index, shape, server);
         case Shape::Rich:
         case Shape::SecondPhoto: {
@@ -303,9 +305,13 @@ std::string CompareStored(const ColumnSpec& column, const CellValue& generated, 
             }
             break;
         case CellValue::Integer: same = stored.type == SQLITE_INTEGER && stored.integer == generated.integer; break;
-        case CellValue::Real:
-            same = stored.type == SQLITE_FLOAT && std::memcmp(&stored.real, &generated.real, sizeof(double)) == 0;
+        case CellValue::Real: {
+            // SQLite writes a zero of a REAL column as the integer 0 and reads
+            // it back as +0.0: the sign of a zero cannot survive there.
+            const double kept = generated.real == 0 ? 0.0 : generated.real;
+            same = stored.type == SQLITE_FLOAT && std::memcmp(&stored.real, &kept, sizeof(double)) == 0;
             break;
+        }
         case CellValue::Text: same = stored.type == SQLITE_TEXT && stored.bytes == generated.text; break;
         case CellValue::Blob: same = stored.type == SQLITE_BLOB && stored.bytes == generated.text; break;
         case CellValue::Date: same = stored.type == SQLITE_TEXT && stored.bytes == generated.text; break;

@@ -75,5 +75,13 @@ TEST(RedactSecret, ReplacesEveryOccurrence) {
     EXPECT_EQ(RedactSecret("empty secret", ""), "empty secret");
 }
 
+TEST(SingleLine, FoldsAMessageOfSeveralLines) {
+    EXPECT_EQ(SingleLine("connection to server failed: Connection refused\n\tIs the server running?\n"),
+              "connection to server failed: Connection refused Is the server running?");
+    EXPECT_EQ(SingleLine("a  \r\n\r\n  b"), "a b");
+    EXPECT_EQ(SingleLine("one line"), "one line");
+    EXPECT_EQ(SingleLine("\n"), "");
+}
+
 }  // namespace
 }  // namespace tunox
