@@ -1,0 +1,40 @@
+#pragma once
+// The server engines that the integration tests run against, with the
+// column types each spells differently.
+
+#include <string>
+#include <vector>
+
+#include "support/server_login.h"
+
+namespace tunox::test {
+
+struct ServerEngine {
+    std::string name;         // test name suffix
+    std::string protocol;     // as the backup engine names it
+    std::string envPrefix;    // TUNOX_<prefix>_HOST ...
+    std::string codepage;     // as the protocol set-up gives it
+    std::string autoId;       // an automatically numbered primary key
+    std::string doubleType;
+    std::string memoType;
+    std::string blobType;
+    std::string dateTimeType;  // with milliseconds
+    std::string quote;         // identifier quote
+};
+
+inline std::vector<ServerEngine> ServerEngines() {
+    return {
+        {"PostgreSQL", "postgresql-9", "PG", "UTF8", "SERIAL PRIMARY KEY", "DOUBLE PRECISION", "TEXT", "BYTEA",
+         "TIMESTAMP(3)", "\""},
+        {"MariaDB", "MariaDB-10", "MYSQL", "utf8", "INTEGER AUTO_INCREMENT PRIMARY KEY", "DOUBLE", "LONGTEXT",
+         "LONGBLOB", "DATETIME(3)", "`"},
+    };
+}
+
+inline void ConnectTo(TZConnection& connection, const ServerEngine& engine) {
+    Configure(connection, engine.protocol, LoginFromEnvironment(engine.envPrefix));
+    connection.ClientCodepage = engine.codepage;
+    connection.Connect();
+}
+
+}  // namespace tunox::test
