@@ -13,4 +13,4 @@ build="$root/build/$kind"
 if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja "${options[@]}" >/dev/null
 fi
-ninja -C "$build" >/dev/null
+ninja -C "$build" --quiet

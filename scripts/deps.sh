@@ -11,7 +11,7 @@ packages=(
   libmariadb-dev libmariadb3 mariadb-server mariadb-client
   freetds-dev libsybdb5
   clang libclang-rt-dev
-  python3 iproute2 time
+  python3 iproute2 time tzdata
 )
 
 missing=()

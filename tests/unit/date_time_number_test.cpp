@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "util/date_time_number.h"
+
+namespace tunox {
+namespace {
+
+TEST(DateTimeNumberTest, EncodesDaysSinceTheEpochDay) {
+    EXPECT_DOUBLE_EQ(EncodeDateTime({1899, 12, 30, 0, 0, 0, 0}), 0.0);
+    EXPECT_DOUBLE_EQ(EncodeDateTime({1900, 1, 1, 12, 0, 0, 0}), 2.5);
+    EXPECT_DOUBLE_EQ(EncodeDateTime({2000, 1, 1, 0, 0, 0, 0}), 36526.0);
+    EXPECT_DOUBLE_EQ(EncodeDateTime({1899, 12, 29, 6, 0, 0, 0}), -1.25);
+}
+
+TEST(DateTimeNumberTest, TextRoundTripsToTheMillisecond) {
+    for (const char* text : {"2024-02-29 23:59:59.999", "1999-12-31 00:00:00.001", "1850-06-15 12:30:45.500",
+                             "2100-01-01 00:00:00.000"}) {
+        double value = 0;
+        ASSERT_TRUE(ParseDateTimeText(text, value)) << text;
+        EXPECT_EQ(FormatDateTimeText(value), text);
+    }
+    double value = 0;
+    ASSERT_TRUE(ParseDateTimeText("2024-05-06", value));
+    EXPECT_EQ(FormatDateText(value), "2024-05-06");
+    ASSERT_TRUE(ParseDateTimeText("2024-05-06 07:08:09.9996", value));
+    EXPECT_EQ(FormatDateTimeText(value), "2024-05-06 07:08:10.000");
+    for (const char* bad : {"", "2024-5-6", "2024-05-06x", "2024-13-01", "abc", "2024-05-06 7:08"})
+        EXPECT_FALSE(ParseDateTimeText(bad, value)) << bad;
+}
+
+TEST(DateTimeNumberTest, UnixTimeIsTakenAsLocalTime) {
+    const char* saved = std::getenv("TZ");
+    const std::string savedValue = saved ? saved : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(FormatDateTimeText(UnixTimeToDateTime(0, 250'000'000)), "1970-01-01 00:00:00.250");
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    EXPECT_EQ(FormatDateTimeText(UnixTimeToDateTime(0)), "1970-01-01 01:00:00.000");
+    if (saved) setenv("TZ", savedValue.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
+}  // namespace
+}  // namespace tunox
