@@ -176,7 +176,9 @@ TEST_P(CompleteBackup, HoldsTheSourceValueForValueWithTheFullSchema) {
     for (const TableRows& table : tables) {
         SCOPED_TRACE(table.table);
         std::vector<std::string> names;
-        const auto rows = stored.Rows("SELECT * FROM `" + table.table + "` WHERE ID >= 101 ORDER BY ID", &names);
+        const auto rows = stored.Rows("SELECT * FROM `" + table.table + "` WHERE ID BETWEEN 101 AND " +
+                                          std::to_string(100 + table.rows.size()) + " ORDER BY ID",
+                                      &names);
         ASSERT_EQ(rows.size(), table.rows.size());
         ASSERT_EQ(names.size(), table.columns.size());
         for (std::size_t r = 0; r < rows.size(); ++r) {
