@@ -2,6 +2,7 @@
 #include "dbaccess/database_error.h"
 #include "dbaccess/driver.h"
 #include "dbaccess/driver_kind.h"
+#include "dbaccess/drivers/mysql_driver.h"
 #include "dbaccess/drivers/postgresql_driver.h"
 #include "dbaccess/drivers/sqlite_driver.h"
 
@@ -15,7 +16,7 @@ std::unique_ptr<DriverConnection> OpenDriverConnection(const TZConnection& conne
     switch (DriverKindOfProtocol(connection.Protocol)) {
         case DriverKind::Sqlite: return OpenSqliteConnection(connection);
         case DriverKind::PostgreSql: return OpenPostgresConnection(connection);
-        case DriverKind::MySql:
+        case DriverKind::MySql: return OpenMysqlConnection(connection);
         case DriverKind::DbLibrary:
         case DriverKind::None: break;
     }

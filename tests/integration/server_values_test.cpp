@@ -96,10 +96,11 @@ TEST_P(ServerValues, IntegersAtTheirLimitsTravelBothWays) {
 }
 
 TEST_P(ServerValues, DoublesTravelBitForBit) {
-    for (const double value : {0.1, 1.0 / 3.0, 1e308, 5e-324, -0.0, 2.2250738585072014e-308}) {
+    for (const double value : {0.1, 1.0 / 3.0, 1e308, 5e-324, -0.0, 2.2250738585072014e-308, -1.5e-300}) {
         const auto id = AppendRow([&](TZQuery& q) { q.FieldByName("d").SetAsFloat(value); });
         ReadRow(id);
-        EXPECT_EQ(Bits(query.FieldByName("d").AsFloat()), Bits(value)) << value;
+        const double expected = value == 0 && !GetParam().keepsNegativeZero ? 0.0 : value;
+        EXPECT_EQ(Bits(query.FieldByName("d").AsFloat()), Bits(expected)) << value;
     }
     Exec(query, "INSERT INTO " + table + " (i, d) VALUES (7, 0.1), (8, 1e308)");
     OpenSql(query, "SELECT d FROM " + table + " WHERE i IN (7, 8) ORDER BY i");

@@ -20,14 +20,15 @@ struct ServerEngine {
     std::string blobType;
     std::string dateTimeType;  // with milliseconds
     std::string quote;         // identifier quote
+    bool keepsNegativeZero;    // MariaDB stores -0.0 as 0, whatever the client sends
 };
 
 inline std::vector<ServerEngine> ServerEngines() {
     return {
         {"PostgreSQL", "postgresql-9", "PG", "UTF8", "SERIAL PRIMARY KEY", "DOUBLE PRECISION", "TEXT", "BYTEA",
-         "TIMESTAMP(3)", "\""},
+         "TIMESTAMP(3)", "\"", true},
         {"MariaDB", "MariaDB-10", "MYSQL", "utf8", "INTEGER AUTO_INCREMENT PRIMARY KEY", "DOUBLE", "LONGTEXT",
-         "LONGBLOB", "DATETIME(3)", "`"},
+         "LONGBLOB", "DATETIME(3)", "`", false},
     };
 }
 

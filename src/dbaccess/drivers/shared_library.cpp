@@ -32,6 +32,8 @@ void* SharedLibrary::Symbol(const char* symbol) const {
     return address;
 }
 
+void* SharedLibrary::OptionalSymbol(const char* symbol) const { return dlsym(handle_, symbol); }
+
 std::unique_ptr<SharedLibrary> LoadClientLibrary(const std::string& location,
                                                  const std::vector<std::string>& defaultNames) {
     if (!location.empty()) return std::make_unique<SharedLibrary>(location);

@@ -29,7 +29,15 @@ public:
         function = reinterpret_cast<Function*>(Symbol(symbol));
     }
 
+    // As Load, but leaves the pointer null when the library lacks the symbol.
+    template <typename Function>
+    void LoadOptional(Function*& function, const char* symbol) const {
+        function = reinterpret_cast<Function*>(OptionalSymbol(symbol));
+    }
+
 private:
+    void* OptionalSymbol(const char* symbol) const;
+
     std::string file_;
     void* handle_ = nullptr;
 };
