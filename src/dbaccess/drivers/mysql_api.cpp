@@ -14,6 +14,7 @@ MysqlApi::MysqlApi(const std::string& libraryLocation)
     l.Load(error, "mysql_error");
     l.Load(errnum, "mysql_errno");
     l.Load(real_query, "mysql_real_query");
+    l.Load(real_escape_string, "mysql_real_escape_string");
     l.Load(affected_rows, "mysql_affected_rows");
     l.Load(store_result, "mysql_store_result");
     l.Load(free_result, "mysql_free_result");

@@ -25,6 +25,7 @@ struct MysqlApi {
     decltype(&::mysql_error) error;
     decltype(&::mysql_errno) errnum;
     decltype(&::mysql_real_query) real_query;
+    decltype(&::mysql_real_escape_string) real_escape_string;
     decltype(&::mysql_affected_rows) affected_rows;
     decltype(&::mysql_store_result) store_result;
     decltype(&::mysql_free_result) free_result;
