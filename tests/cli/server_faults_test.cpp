@@ -1,0 +1,204 @@
+// Faults of a server backup through the built program, on a MariaDB server
+// of this suite's own: the server killed in the middle of the copy, and the
+// password kept out of everything the program says, on every path.
+
+#include <signal.h>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "fault_harness.h"
+#include "private_mariadb.h"
+#include "server_source.h"
+#include "source_content.h"
+#include "support/password_c_text.h"
+#include "support/query_helpers.h"
+
+namespace tunox::fault_test {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Exec;
+using test::OpenSql;
+using test::ScratchDatabase;
+using test::Server;
+
+// A password that no message has any other reason to contain.
+constexpr const char* kSecret = "Zq7#Secret-Tunox!9";
+
+struct StatusRow {
+    int count = 0;
+    std::int64_t valInt = 0;
+    bool memoNull = true;
+    std::string memo;
+};
+
+StatusRow ReadStatus(TZConnection& connection) {
+    StatusRow row;
+    TZQuery query(&connection);
+    OpenSql(query, "SELECT * FROM param WHERE ParNr=8");
+    for (; !query.Eof(); query.Next()) {
+        if (row.count++ > 0) continue;
+        row.valInt = query.FieldByName("ValInt").AsLargeInt();
+        row.memoNull = query.FieldByName("ValMemo").IsNull();
+        row.memo = query.FieldByName("ValMemo").AsString();
+    }
+    return row;
+}
+
+class ServerFaults : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new PrivateMariaDb(kSecret); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(server->Running()) << "the private server is not running"; }
+
+    // An INI file that reaches `database` with `password`, plainly or scrambled.
+    static void WriteIni(const std::string& path, const std::string& database, const std::string& password,
+                         bool scrambled) {
+        const test::ServerAccess access = server->Access();
+        WriteFile(path, "[DB]\nProtocol=mariadb\nHostName=" + access.host + "\nPort=" + std::to_string(access.port) +
+                            "\nDatabase=" + database + "\nUser=" + access.user + "\n" +
+                            (scrambled ? "PasswordC=" + test::MakePasswordC(password) : "Password=" + password) + "\n");
+    }
+
+    static PrivateMariaDb* server;
+};
+
+PrivateMariaDb* ServerFaults::server = nullptr;
+
+TEST_F(ServerFaults, SourceKilledInTheMiddleOfTheCopyLeavesNoBackupAndTheStatusAtStarted) {
+    const ScratchDatabase database(server->Access(), "killed");
+    {
+        auto connection = database.Connect();
+        test::BuildSourceSchema(*connection, Server::MariaDB, false);
+        test::FillSource(*connection, Server::MariaDB, false);
+    }
+    ProgramDirectory program;
+    database.WriteIniFile(program.File("Tunox.ini"));
+    const std::string backups = program.File("Backups");
+    fs::create_directory(backups);
+    WriteFile(backups + "/200101 Backup.sq3", SomeBytes(4096, 11));
+    WriteFile(backups + "/200102 Backup.sq3", SomeBytes(4096, 12));
+    const auto olderBackups = FolderContent(backups);
+    const std::string backup = backups + "/" + DatedBackupName();
+
+    // The copy is held at the table translate, with the tables before it
+    // already written into the backup's open transaction.
+    auto locker = database.Connect();
+    auto monitor = database.Connect();
+    {
+        TZQuery lock(locker.get());
+        Exec(lock, "LOCK TABLES translate WRITE");
+    }
+    ProgramRun run(program.Exe(), {"-b", backups, "-c", "5", "-v"});
+    ASSERT_TRUE(run.WaitForLine("translate", 120s)) << run.Wait().output;
+    bool blocked = false;
+    for (int attempt = 0; attempt < 300 && !blocked; ++attempt) {
+        TZQuery waiting(monitor.get());
+        test::SetSql(waiting,
+                     "SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE DB = :D AND STATE LIKE "
+                     "'Waiting for table%'");
+        waiting.ParamByName("D").SetAsString(database.Name());
+        waiting.Open();
+        blocked = waiting.FieldByName("n").AsLargeInt() > 0;
+        waiting.Close();
+        if (!blocked) std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(blocked) << "the backup never waited at translate";
+    const StatusRow whileCopying = ReadStatus(*monitor);
+    EXPECT_EQ(whileCopying.valInt, 1) << "the run recorded its start before the copy";
+    EXPECT_TRUE(fs::exists(backup)) << "the backup file is being written";
+
+    server->Kill();
+    locker.reset();
+    monitor.reset();
+
+    const RunResult result = run.Wait();
+    EXPECT_EQ(result.exitStatus, 1) << result.output;
+    EXPECT_NE(result.output.find("\nException at "), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("AutoBackup finish."), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find(kSecret), std::string::npos) << result.output;
+    EXPECT_FALSE(fs::exists(backup)) << "a half-written backup must not stay";
+    EXPECT_FALSE(fs::exists(backup + "-journal"));
+    EXPECT_FALSE(fs::exists(backups + "/." + DatedBackupName() + ".lock"));
+    EXPECT_EQ(FolderContent(backups), olderBackups) << "older backups stay as they were";
+
+    // What the source holds after the crash: the start, as it was written.
+    server->Start();
+    auto after = database.Connect();
+    const StatusRow status = ReadStatus(*after);
+    EXPECT_EQ(status.count, 1);
+    EXPECT_EQ(status.valInt, 1);
+    EXPECT_TRUE(status.memoNull);
+}
+
+TEST_F(ServerFaults, PasswordNeverAppearsInAnyOutputOrStatusRecord) {
+    // Every path of a server run, in verbose mode, with the password given
+    // plainly and as PasswordC.
+    const ScratchDatabase good(server->Access(), "secret_good");
+    const ScratchDatabase oldVersion(server->Access(), "secret_version");
+    const ScratchDatabase broken(server->Access(), "secret_broken");
+    auto goodConnection = good.Connect();
+    auto versionConnection = oldVersion.Connect();
+    auto brokenConnection = broken.Connect();
+    test::BuildSourceSchema(*goodConnection, Server::MariaDB, false);
+    test::BuildParamOnly(*versionConnection, Server::MariaDB);
+    {
+        TZQuery query(versionConnection.get());
+        Exec(query, "UPDATE param SET ValText = 'V4.2.25000' WHERE ParNr = 1");
+    }
+    test::BuildSourceSchema(*brokenConnection, Server::MariaDB, false);
+    {
+        TZQuery query(brokenConnection.get());
+        Exec(query, "SET FOREIGN_KEY_CHECKS=0");
+        Exec(query, "DROP TABLE kiste");
+    }
+
+    ProgramDirectory program;
+    const std::string ini = program.File("Tunox.ini");
+    const std::string blocker = program.File("plain-file");
+    WriteFile(blocker, "x");
+    const std::string wrongSecret = std::string("Wrong-") + kSecret;
+
+    struct Case {
+        const char* what;
+        std::string database;
+        std::string password;
+        std::string backup;
+        int exitStatus;
+        TZConnection* statusOf;  // where a failure is recorded, if anywhere
+    };
+    const Case cases[] = {
+        {"complete backup", good.Name(), kSecret, program.File("ok.sq3"), 0, nullptr},
+        {"wrong password", good.Name(), wrongSecret, program.File("a.sq3"), 1, nullptr},
+        {"unknown database", "tunox_no_such_database", kSecret, program.File("b.sq3"), 1, nullptr},
+        {"backup file cannot be opened", good.Name(), kSecret, blocker + "/c.sq3", 1, goodConnection.get()},
+        {"other schema version", oldVersion.Name(), kSecret, program.File("d.sq3"), 1, versionConnection.get()},
+        {"exception during the copy", broken.Name(), kSecret, program.File("e.sq3"), 1, nullptr},
+    };
+    for (const bool scrambled : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (scrambled ? ", PasswordC" : ", Password"));
+            WriteIni(ini, c.database, c.password, scrambled);
+            const RunResult run = RunToEnd(program.Exe(), {"-v", "-b", c.backup});
+            EXPECT_EQ(run.exitStatus, c.exitStatus) << run.output;
+            EXPECT_EQ(run.output.find(c.password), std::string::npos) << run.output;
+            EXPECT_EQ(run.output.find(kSecret), std::string::npos) << run.output;
+            if (scrambled) {
+                EXPECT_EQ(run.output.find(test::MakePasswordC(c.password)), std::string::npos);
+            }
+            if (c.statusOf != nullptr) {
+                const StatusRow status = ReadStatus(*c.statusOf);
+                EXPECT_EQ(status.valInt, 3);
+                EXPECT_EQ(status.memo.find(kSecret), std::string::npos) << status.memo;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tunox::fault_test
