@@ -1,0 +1,547 @@
+// The TDS test server (tests/tds/) driven through the real FreeTDS
+// DB-Library client: what the application's SQL Server path will meet.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "integration/dblib_test_client.h"
+#include "integration/tds_test_server.h"
+
+namespace tunox::test {
+namespace {
+
+const std::string kUser = "tunox";
+const std::string kPassword = "S3cret'pass";
+const std::string kDatabase = "TunoxParts";
+
+// A directory of its own for each test, removed afterwards.
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        path_ = std::filesystem::temp_directory_path() /
+                ("tunox_tds_" + std::to_string(getpid()) + "_" + std::to_string(counter_++));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path path_;
+};
+
+std::string Hex(const std::string& bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 0x0F];
+    }
+    return text;
+}
+
+// 1 MiB of every byte value, in an order that is not a simple count.
+std::string MegabyteBlob() {
+    std::string blob(1 << 20, '\0');
+    std::mt19937 generator(20240229);
+    for (auto& byte : blob) byte = static_cast<char>(generator() & 0xFF);
+    blob[0] = '\0';  // a leading zero byte must survive too
+    return blob;
+}
+
+// 100,000 UTF-16 characters of German and CJK text (UTF-8 encoded).
+std::string LongUnicodeText() {
+    const std::string piece = "Grüße aus Köln, Straße 5 – 日本語のテキスト、中文字符 ÄÖÜäöüß ";
+    std::string text;
+    size_t characters = 0;
+    while (characters < 100000) {
+        // Count UTF-8 lead bytes of one character at a time: every
+        // character here lies in the Basic Multilingual Plane.
+        for (size_t i = 0; i < piece.size() && characters < 100000;) {
+            size_t length = (static_cast<unsigned char>(piece[i]) < 0x80)   ? 1
+                            : (static_cast<unsigned char>(piece[i]) < 0xE0) ? 2
+                                                                             : 3;
+            text.append(piece, i, length);
+            i += length;
+            ++characters;
+        }
+    }
+    return text;
+}
+
+std::string SqlText(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c;
+        if (c == '\'') quoted += '\'';
+    }
+    return quoted + "'";
+}
+
+template <typename T>
+T As(const DbValue& value) {
+    T result{};
+    EXPECT_EQ(value.bytes.size(), sizeof(T));
+    std::memcpy(&result, value.bytes.data(), std::min(sizeof(T), value.bytes.size()));
+    return result;
+}
+
+struct DateTimeParts {
+    int32_t days;   // since 1900-01-01
+    int32_t ticks;  // 1/300 s since midnight
+};
+
+// The sample table: one row of values, one of NULLs, one of empty values.
+const char* kSampleSchema = R"sql(
+CREATE TABLE sample (
+  ID INTEGER PRIMARY KEY, Count32 INTEGER, Count64 BIGINT, Ratio DOUBLE,
+  Name VARCHAR(50), Memo TEXT, Extra JSON, Picture BLOB, Changed DATETIME, Born DATE);
+)sql";
+
+std::string SampleInitSql() {
+    return std::string(kSampleSchema) +
+           "INSERT INTO sample VALUES (1, -2147483648, 9007199254740993, 0.1, "
+           "'Grüße 日本', 'Memo ''quoted''', '{\"a\": [1, 2]}', X'00FF7F80', "
+           "'2024-02-29 13:45:56.789', '2023-01-15');\n"
+           "INSERT INTO sample (ID) VALUES (2);\n"
+           "INSERT INTO sample VALUES (3, 0, 0, 0, '', '', '', X'', '1900-01-01', '1900-01-01');\n";
+}
+
+class TdsServerTest : public ::testing::Test {
+protected:
+    void StartServer(const std::string& init_sql) {
+        server_ = std::make_unique<TdsTestServer>(scratch_.File("source.sqlite"), kUser, kPassword,
+                                                  kDatabase, init_sql);
+    }
+    DbLoginSettings Login() const {
+        return {server_->ServerName(), kUser, kPassword, kDatabase, DBVERSION_74, 0};
+    }
+    std::unique_ptr<DbConnection> Connect() { return std::make_unique<DbConnection>(Login()); }
+
+    ScratchDirectory scratch_;
+    std::unique_ptr<TdsTestServer> server_;
+};
+
+TEST_F(TdsServerTest, LogsInWithTheRightPasswordAndNegotiatesThePacketSize) {
+    StartServer("");
+    EXPECT_EQ(server_->Host(), "127.0.0.1");
+    EXPECT_GT(server_->Port(), 0);
+    auto connection = Connect();
+    EXPECT_EQ(connection->PacketSize(), 4096);
+    auto sets = connection->Execute("SELECT 42 AS answer");
+    ASSERT_EQ(sets.size(), 1u);
+    ASSERT_EQ(sets[0].rows.size(), 1u);
+    EXPECT_EQ(sets[0].names[0], "answer");
+    EXPECT_EQ(As<int32_t>(sets[0].rows[0][0]), 42);
+    EXPECT_EQ(sets[0].count, 1);
+    // The login's informational messages are no failures.
+    EXPECT_TRUE(connection->Run("SET TEXTSIZE 2147483647").ok);
+}
+
+TEST_F(TdsServerTest, RefusesAWrongLoginWithTheServersMessage) {
+    StartServer("");
+    struct Case {
+        const char* what;
+        std::string user, password, database;
+        int number;
+        std::string text;
+    } cases[] = {
+        {"wrong password", kUser, "wrong", kDatabase, 18456, "Login failed for user 'tunox'."},
+        {"password in other case", kUser, "s3cret'pass", kDatabase, 18456,
+         "Login failed for user 'tunox'."},
+        {"unknown user", "sa", kPassword, kDatabase, 18456, "Login failed for user 'sa'."},
+        {"unknown database", kUser, kPassword, "Other", 4060,
+         "Cannot open database \"Other\" requested by the login. The login failed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DbLoginAttempt attempt =
+            TryLogin({server_->ServerName(), c.user, c.password, c.database, DBVERSION_74, 0});
+        EXPECT_FALSE(attempt.logged_in);
+        bool found = false;
+        for (const auto& message : attempt.messages) {
+            found = found || (message.number == c.number && message.text == c.text);
+        }
+        EXPECT_TRUE(found) << DbBatchResult{{}, false, attempt.messages}.MessageText();
+    }
+    // An empty login database means the server's own one.
+    EXPECT_TRUE(TryLogin({server_->ServerName(), kUser, kPassword, "", DBVERSION_74, 0}).logged_in);
+}
+
+TEST_F(TdsServerTest, SelectsEveryTypeWithNullsAndEmptyValues) {
+    StartServer(SampleInitSql());
+    auto connection = Connect();
+    auto sets = connection->Execute("SELECT * FROM [sample] ORDER BY [ID]");
+    ASSERT_EQ(sets.size(), 1u);
+    const DbResultSet& set = sets[0];
+    const std::vector<std::string> names{"ID",   "Count32", "Count64", "Ratio",   "Name",
+                                         "Memo", "Extra",   "Picture", "Changed", "Born"};
+    EXPECT_EQ(set.names, names);
+    // What DB-Library makes of int, bigint, float, nvarchar(50),
+    // nvarchar(max), varbinary(max) and datetime.
+    const std::vector<int> types{SYBINT4, SYBINT4, SYBINT8,   SYBFLT8,     SYBCHAR,
+                                 SYBCHAR, SYBCHAR, SYBBINARY, SYBDATETIME, SYBDATETIME};
+    EXPECT_EQ(set.types, types);
+    // nvarchar(50) holds up to 4 UTF-8 bytes per character on the
+    // client; the (max) types tell themselves apart by their length.
+    const std::vector<int> lengths{4, 4, 8, 8, 200, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 8, 8};
+    EXPECT_EQ(set.lengths, lengths);
+    EXPECT_EQ(set.count, 3);
+    ASSERT_EQ(set.rows.size(), 3u);
+
+    const auto& values = set.rows[0];
+    EXPECT_EQ(As<int32_t>(values[0]), 1);
+    EXPECT_EQ(As<int32_t>(values[1]), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(As<int64_t>(values[2]), 9007199254740993LL);
+    EXPECT_EQ(As<double>(values[3]), 0.1);
+    EXPECT_EQ(values[4].bytes, "Grüße 日本");
+    EXPECT_EQ(values[5].bytes, "Memo 'quoted'");
+    EXPECT_EQ(values[6].bytes, "{\"a\": [1, 2]}");
+    EXPECT_EQ(values[7].bytes, std::string("\x00\xFF\x7F\x80", 4));
+    auto changed = As<DateTimeParts>(values[8]);
+    EXPECT_EQ(changed.days, 45349);  // 2024-02-29
+    // 13:45:56.789 is 14,867,036.7 ticks: SQL Server's datetime rounds
+    // to the nearest 1/300 s, so the client reads 13:45:56.790.
+    EXPECT_EQ(changed.ticks, 14867037);
+    auto born = As<DateTimeParts>(values[9]);
+    EXPECT_EQ(born.days, 44939);  // 2023-01-15
+    EXPECT_EQ(born.ticks, 0);
+
+    for (size_t column = 1; column < set.rows[1].size(); ++column) {
+        SCOPED_TRACE(names[column]);
+        EXPECT_TRUE(set.rows[1][column].is_null);
+    }
+    // Empty texts and blobs stay empty, never NULL.
+    for (size_t column : {4, 5, 6, 7}) {
+        SCOPED_TRACE(names[column]);
+        EXPECT_FALSE(set.rows[2][column].is_null);
+        EXPECT_EQ(set.rows[2][column].bytes, "");
+    }
+    EXPECT_EQ(As<DateTimeParts>(set.rows[2][8]).days, 0);
+}
+
+TEST_F(TdsServerTest, CarriesAMegabyteBlobAndLongUnicodeTextAcrossManyPackets) {
+    const std::string blob = MegabyteBlob();
+    const std::string text = LongUnicodeText();
+    StartServer(std::string(kSampleSchema) + "INSERT INTO sample (ID, Memo, Picture) VALUES (1, " +
+                SqlText(text) + ", X'" + Hex(blob) + "');\n");
+    auto connection = Connect();
+    auto sets = connection->Execute("SELECT Memo, Picture FROM sample");
+    ASSERT_EQ(sets.size(), 1u);
+    ASSERT_EQ(sets[0].rows.size(), 1u);
+    EXPECT_TRUE(sets[0].rows[0][0].bytes == text) << "text of " << sets[0].rows[0][0].bytes.size()
+                                                   << " bytes, expected " << text.size();
+    EXPECT_TRUE(sets[0].rows[0][1].bytes == blob) << "blob of " << sets[0].rows[0][1].bytes.size()
+                                                   << " bytes, expected " << blob.size();
+}
+
+TEST_F(TdsServerTest, SendsDoublesBitExact) {
+    const std::vector<std::pair<std::string, double>> values{
+        {"0.1", 0.1},
+        {"0.33333333333333331", 1.0 / 3.0},
+        {"1e308", 1e308},
+        {"5e-324", 5e-324},
+        {"2.2250738585072014e-308", std::numeric_limits<double>::min()},
+        {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+        {"-2.5", -2.5},
+        {"3.141592653589793", M_PI},
+        {"123456789012345678", 123456789012345678.0},
+    };
+    std::string init = kSampleSchema;
+    for (size_t i = 0; i < values.size(); ++i) {
+        init += "INSERT INTO sample (ID, Ratio) VALUES (" + std::to_string(i) + ", " +
+                values[i].first + ");\n";
+    }
+    StartServer(init);
+    auto connection = Connect();
+    auto sets = connection->Execute("SELECT Ratio FROM sample ORDER BY ID");
+    ASSERT_EQ(sets[0].rows.size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(values[i].first);
+        ASSERT_EQ(sets[0].rows[i][0].bytes.size(), sizeof(double));
+        EXPECT_EQ(std::memcmp(sets[0].rows[i][0].bytes.data(), &values[i].second, sizeof(double)),
+                  0);
+    }
+}
+
+TEST_F(TdsServerTest, SendsDateTimesRoundedToTheDatetimeTick) {
+    const struct {
+        const char* stored;
+        int32_t days;
+        int32_t ticks;
+    } cases[] = {
+        {"1900-01-01 00:00:00", 0, 0},
+        {"1899-12-30 00:00:00.000", -2, 0},
+        {"1753-01-01", -53690, 0},
+        {"2000-02-29 12:00", 36583, 12960000},
+        {"2024-02-29T13:45:56.5", 45349, 14866950},
+        {"2024-03-01 00:00:00.003", 45350, 1},
+        {"2024-03-01 00:00:00.0016666", 45350, 0},  // just under half a tick
+        {"2024-03-01 00:00:00.0016667", 45350, 1},  // just over
+        {"2024-03-01 23:59:59.999", 45351, 0},  // rounds into the next day
+        {"9999-12-31 23:59:59.997", 2958463, 25919999},
+    };
+    std::string init = kSampleSchema;
+    int id = 0;
+    for (const auto& c : cases) {
+        init += "INSERT INTO sample (ID, Changed) VALUES (" + std::to_string(id++) + ", '" +
+                c.stored + "');\n";
+    }
+    StartServer(init);
+    auto sets = Connect()->Execute("SELECT Changed FROM sample ORDER BY ID");
+    ASSERT_EQ(sets[0].rows.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].stored);
+        auto parts = As<DateTimeParts>(sets[0].rows[i][0]);
+        EXPECT_EQ(parts.days, cases[i].days);
+        EXPECT_EQ(parts.ticks, cases[i].ticks);
+    }
+}
+
+TEST_F(TdsServerTest, UpdatesAndInsertsWithUnicodeLiteralsAndCountsRows) {
+    StartServer(SampleInitSql());
+    auto connection = Connect();
+    auto update = connection->Execute(
+        "UPDATE [sample] SET [Name] = N'Müller''s 東京', [Ratio] = 2.5 WHERE [ID] IN (1, 2)");
+    ASSERT_EQ(update.size(), 1u);
+    EXPECT_EQ(update[0].count, 2);
+    auto insert = connection->Execute(
+        "INSERT INTO [dbo].[sample] ([ID], [Name], [Picture], [Changed]) "
+        "VALUES (10, N'Ä;Ö [x] \"y\" -- z', 0x0A0B0c, '2024-01-02 03:04:05.000')");
+    EXPECT_EQ(insert[0].count, 1);
+    auto removed = connection->Execute("DELETE FROM sample WHERE ID = 3");
+    EXPECT_EQ(removed[0].count, 1);
+
+    auto sets = connection->Execute("SELECT [Name], [Ratio], [Picture] FROM sample ORDER BY ID");
+    ASSERT_EQ(sets[0].rows.size(), 3u);
+    EXPECT_EQ(sets[0].rows[0][0].bytes, "Müller's 東京");
+    EXPECT_EQ(As<double>(sets[0].rows[1][1]), 2.5);
+    EXPECT_EQ(sets[0].rows[2][0].bytes, "Ä;Ö [x] \"y\" -- z");
+    EXPECT_EQ(sets[0].rows[2][2].bytes, std::string("\x0A\x0B\x0C", 3));
+}
+
+TEST_F(TdsServerTest, TakesRequestsLongerThanOnePacket) {
+    // The statement text alone is over 4 MB of UTF-16: about a thousand
+    // packets from the client.
+    const std::string blob = MegabyteBlob();
+    const std::string text = LongUnicodeText();
+    StartServer(kSampleSchema);
+    auto connection = Connect();
+    auto insert = connection->Execute("INSERT INTO sample (ID, Memo, Picture) VALUES (7, N" +
+                                      SqlText(text) + ", 0x" + Hex(blob) + ")");
+    EXPECT_EQ(insert[0].count, 1);
+    auto sets = connection->Execute("SELECT Memo, Picture FROM sample WHERE ID = 7");
+    ASSERT_EQ(sets[0].rows.size(), 1u);
+    EXPECT_TRUE(sets[0].rows[0][0].bytes == text);
+    EXPECT_TRUE(sets[0].rows[0][1].bytes == blob);
+}
+
+TEST_F(TdsServerTest, ReportsAFailingStatementAsAnErrorAndCarriesOn) {
+    StartServer(SampleInitSql());
+    auto connection = Connect();
+    struct Case {
+        const char* sql;
+        int number;
+        const char* text;
+    } cases[] = {
+        {"SELEC * FROM sample", 102, "near \"SELEC\": syntax error"},
+        {"SELECT * FROM nosuch", 208, "no such table: nosuch"},
+        {"SELECT * FROM \"nosuch\"", 208, "no such table: nosuch"},
+        {"SELECT Nonesuch FROM sample", 207, "no such column: Nonesuch"},
+        {"SELECT \"Nonesuch\" FROM sample", 207, "no such column: Nonesuch"},
+        {"INSERT INTO sample (ID) VALUES (1)", 2627, "UNIQUE constraint failed: sample.ID"},
+        {"SELECT * FROM sample WHERE Name = N'open", 105, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        DbBatchResult result = connection->Run(c.sql);
+        EXPECT_FALSE(result.ok);
+        bool found = false;
+        for (const auto& message : result.messages) {
+            found = found || (message.number == c.number && message.severity == 16 &&
+                              (c.text == nullptr || message.text == c.text));
+        }
+        EXPECT_TRUE(found) << result.MessageText();
+    }
+    auto sets = connection->Execute("SELECT COUNT(*) FROM sample");
+    EXPECT_EQ(As<int32_t>(sets[0].rows[0][0]), 3);
+}
+
+TEST_F(TdsServerTest, AnswersInformationSchemaTablesAndProbes) {
+    StartServer(SampleInitSql() + "CREATE TABLE [other table] (x INTEGER);\n");
+    auto connection = Connect();
+    auto found = connection->Execute(
+        "SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = N'sample'");
+    ASSERT_EQ(found[0].rows.size(), 1u);
+    const std::vector<std::string> names{"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME",
+                                         "TABLE_TYPE"};
+    EXPECT_EQ(found[0].names, names);
+    EXPECT_EQ(found[0].rows[0][0].bytes, kDatabase);
+    EXPECT_EQ(found[0].rows[0][1].bytes, "dbo");
+    EXPECT_EQ(found[0].rows[0][2].bytes, "sample");
+    EXPECT_EQ(found[0].rows[0][3].bytes, "BASE TABLE");
+    // "=" compares exactly: no wildcards.
+    EXPECT_TRUE(connection->Execute("SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = "
+                                    "N'sampl_'")[0].rows.empty());
+    EXPECT_EQ(connection->Execute("SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = "
+                                  "N'other table'")[0].rows.size(), 1u);
+    // A table created now is seen by the next catalogue query.
+    connection->Execute("CREATE TABLE mp3 (ID INTEGER PRIMARY KEY)");
+    EXPECT_EQ(connection->Execute("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE "
+                                  "TABLE_NAME = N'mp3'")[0].rows.size(), 1u);
+
+    // The column probe: double-quoted name, columns even of an empty result.
+    auto probe = connection->Execute("SELECT * FROM \"mp3\"");
+    ASSERT_EQ(probe.size(), 1u);
+    EXPECT_EQ(probe[0].names, std::vector<std::string>{"ID"});
+    EXPECT_TRUE(probe[0].rows.empty());
+    EXPECT_EQ(probe[0].count, 0);
+
+    // The primary key of a table, by the standard catalogue views.
+    auto key = connection->Execute(
+        "SELECT k.COLUMN_NAME FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS t "
+        "JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE k ON k.CONSTRAINT_NAME = t.CONSTRAINT_NAME "
+        "AND k.TABLE_NAME = t.TABLE_NAME WHERE t.CONSTRAINT_TYPE = 'PRIMARY KEY' "
+        "AND t.TABLE_NAME = N'sample' ORDER BY k.ORDINAL_POSITION");
+    ASSERT_EQ(key[0].rows.size(), 1u);
+    EXPECT_EQ(key[0].rows[0][0].bytes, "ID");
+}
+
+TEST_F(TdsServerTest, AcceptsSetStatementsAndRunsEveryStatementOfABatch) {
+    StartServer(SampleInitSql());
+    auto connection = Connect();
+    auto sets = connection->Execute(
+        "SET TEXTSIZE 2147483647; SET ANSI_NULLS ON; SET QUOTED_IDENTIFIER ON;\n"
+        "UPDATE sample SET Count32 = 5 WHERE ID = 2;\n"
+        "SELECT ID, Count32 FROM sample WHERE Count32 = 5; SELECT TOP 2 ID FROM sample ORDER BY ID");
+    // The UPDATE's count and two results with rows.
+    ASSERT_GE(sets.size(), 3u);
+    const DbResultSet& selected = sets[sets.size() - 2];
+    ASSERT_EQ(selected.rows.size(), 1u);
+    EXPECT_EQ(As<int32_t>(selected.rows[0][0]), 2);
+    EXPECT_EQ(sets.back().rows.size(), 2u);
+    EXPECT_EQ(sets.back().count, 2);
+}
+
+TEST_F(TdsServerTest, StopsAStatementWhoseValueDoesNotFitItsType) {
+    // SQLite keeps what SQL Server's int could not hold; the server says
+    // so instead of sending a wrong number.
+    StartServer(std::string(kSampleSchema) +
+                "INSERT INTO sample (ID, Count32) VALUES (1, 1), (2, 2), (3, 4294967296);\n");
+    auto connection = Connect();
+    DbBatchResult result = connection->Run("SELECT Count32 FROM sample ORDER BY ID");
+    // DB-Library ends such a result as if it were complete (dbnextrow
+    // gives NO_MORE_ROWS): only the server's message, the library's
+    // SYBESMSG and the missing row count tell a reader that rows are
+    // missing. A driver must watch its message handler while it reads.
+    ASSERT_EQ(result.sets.size(), 1u);
+    EXPECT_EQ(result.sets[0].rows.size(), 2u);
+    EXPECT_EQ(result.sets[0].count, -1);
+    bool server_said = false;
+    bool library_said = false;
+    for (const auto& message : result.messages) {
+        server_said = server_said || (message.number == 8115 && message.severity == 16);
+        library_said = library_said || message.number == SYBESMSG;
+    }
+    EXPECT_TRUE(server_said) << result.MessageText();
+    EXPECT_TRUE(library_said) << result.MessageText();
+    EXPECT_EQ(As<int32_t>(connection->Execute("SELECT COUNT(*) FROM sample")[0].rows[0][0]), 3);
+}
+
+TEST_F(TdsServerTest, CancelsAResultInTheMiddleAndServesTheNextBatch) {
+    // About 8 MB of rows: far more than the socket buffers hold, so the
+    // cancel meets the server while it is still sending.
+    StartServer(std::string(kSampleSchema) +
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                "INSERT INTO sample (ID, Memo) SELECT i, printf('%.1000c', 'x') FROM n;\n");
+    auto connection = Connect();
+    DbResultSet first;
+    ASSERT_TRUE(connection->StartReading("SELECT ID, Memo FROM sample ORDER BY ID", 1, first));
+    EXPECT_EQ(connection->Cancel(), SUCCEED);
+    ASSERT_EQ(first.rows.size(), 1u);
+    EXPECT_EQ(As<int32_t>(first.rows[0][0]), 1);
+    auto sets = connection->Execute("SELECT COUNT(*) FROM sample");
+    EXPECT_EQ(As<int32_t>(sets[0].rows[0][0]), 4000);
+}
+
+TEST_F(TdsServerTest, ServesAReaderAndAWriterAtOnce) {
+    StartServer(std::string(kSampleSchema) +
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                "INSERT INTO sample (ID, Memo) SELECT i, printf('%.1000c', 'x') FROM n;\n");
+    auto reader = Connect();
+    auto writer = Connect();
+    // The reader's result is still open on the server (its session is
+    // blocked in sending) while the writer changes the table, as when a
+    // backup writes its status row while it reads a table.
+    DbResultSet first;
+    ASSERT_TRUE(reader->StartReading("SELECT ID, Memo FROM sample ORDER BY ID", 1, first));
+    auto update = writer->Execute("UPDATE sample SET Count32 = 8 WHERE ID = 1");
+    EXPECT_EQ(update[0].count, 1);
+    EXPECT_EQ(reader->Cancel(), SUCCEED);
+    auto changed = reader->Execute("SELECT Count32 FROM sample WHERE ID = 1");
+    EXPECT_EQ(As<int32_t>(changed[0].rows[0][0]), 8);
+}
+
+TEST_F(TdsServerTest, FailsWhenTheServerCannotStart) {
+    EXPECT_THROW(StartServer("THIS IS NOT SQL;"), std::runtime_error);
+}
+
+// Each TDS version and packet size the client may choose.
+struct ProtocolCase {
+    int tds_version;
+    long packet_size;
+};
+
+class TdsProtocolTest : public TdsServerTest, public ::testing::WithParamInterface<ProtocolCase> {};
+
+TEST_P(TdsProtocolTest, SelectsAllTypesWithTheNegotiatedVersionAndPacketSize) {
+    const std::string blob = MegabyteBlob().substr(0, 300000);
+    const std::string text = LongUnicodeText();
+    StartServer(SampleInitSql() + "UPDATE sample SET Memo = " + SqlText(text) + ", Picture = X'" +
+                Hex(blob) + "' WHERE ID = 3;\n");
+    DbLoginSettings settings = Login();
+    settings.tds_version = GetParam().tds_version;
+    settings.packet_size = GetParam().packet_size;
+    DbConnection connection(settings);
+    EXPECT_EQ(connection.PacketSize(), GetParam().packet_size);
+    auto sets = connection.Execute("SELECT * FROM sample ORDER BY ID");
+    ASSERT_EQ(sets[0].rows.size(), 3u);
+    EXPECT_EQ(As<int64_t>(sets[0].rows[0][2]), 9007199254740993LL);
+    EXPECT_EQ(sets[0].rows[0][4].bytes, "Grüße 日本");
+    EXPECT_EQ(As<DateTimeParts>(sets[0].rows[0][8]).ticks, 14867037);
+    for (size_t column = 1; column < sets[0].rows[1].size(); ++column) {
+        EXPECT_TRUE(sets[0].rows[1][column].is_null) << column;
+    }
+    EXPECT_TRUE(sets[0].rows[2][5].bytes == text);
+    EXPECT_TRUE(sets[0].rows[2][7].bytes == blob);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VersionsAndPacketSizes, TdsProtocolTest,
+    ::testing::Values(ProtocolCase{DBVERSION_74, 4096}, ProtocolCase{DBVERSION_74, 10000},
+                      ProtocolCase{DBVERSION_74, 32767}, ProtocolCase{DBVERSION_73, 4096},
+                      ProtocolCase{DBVERSION_72, 8192}),
+    [](const auto& info) {
+        return "tds7" + std::to_string(info.param.tds_version - DBVERSION_70) + "_packet" +
+               std::to_string(info.param.packet_size);
+    });
+
+}  // namespace
+}  // namespace tunox::test
