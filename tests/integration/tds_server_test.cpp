@@ -283,35 +283,56 @@ TEST_F(TdsServerTest, SendsDoublesBitExact) {
 
 TEST_F(TdsServerTest, SendsDateTimesRoundedToTheDatetimeTick) {
     const struct {
-        const char* stored;
-        int32_t days;
-        int32_t ticks;
+        const char* stored;  // SQL literal in the SQLite database
+        int32_t days;        // since 1900-01-01
+        int32_t ticks;       // 1/300 s
     } cases[] = {
-        {"1900-01-01 00:00:00", 0, 0},
-        {"1899-12-30 00:00:00.000", -2, 0},
-        {"1753-01-01", -53690, 0},
-        {"2000-02-29 12:00", 36583, 12960000},
-        {"2024-02-29T13:45:56.5", 45349, 14866950},
-        {"2024-03-01 00:00:00.003", 45350, 1},
-        {"2024-03-01 00:00:00.0016666", 45350, 0},  // just under half a tick
-        {"2024-03-01 00:00:00.0016667", 45350, 1},  // just over
-        {"2024-03-01 23:59:59.999", 45351, 0},  // rounds into the next day
-        {"9999-12-31 23:59:59.997", 2958463, 25919999},
+        {"'1900-01-01 00:00:00'", 0, 0},
+        {"'1899-12-30 00:00:00.000'", -2, 0},
+        {"'1753-01-01'", -53690, 0},
+        {"'2000-02-29 12:00'", 36583, 12960000},
+        {"'2024-02-29T13:45:56.5'", 45349, 14866950},
+        {"'20240229 13:45:56.790'", 45349, 14867037},
+        {"'2024-03-01 00:00:00.003'", 45350, 1},
+        {"'2024-03-01 00:00:00.0016666'", 45350, 0},  // just under half a tick
+        {"'2024-03-01 00:00:00.0016667'", 45350, 1},  // just over
+        {"'2024-03-01 23:59:59.999'", 45351, 0},      // rounds into the next day
+        {"'9999-12-31 23:59:59.997'", 2958463, 25919999},
+        // A number is days since 1900-01-01, as SQL Server converts a
+        // float to datetime.
+        {"45349.5", 45349, 12960000},
+        {"-0.25", -1, 19440000},
     };
     std::string init = kSampleSchema;
     int id = 0;
     for (const auto& c : cases) {
-        init += "INSERT INTO sample (ID, Changed) VALUES (" + std::to_string(id++) + ", '" +
-                c.stored + "');\n";
+        init += "INSERT INTO sample (ID, Changed) VALUES (" + std::to_string(id++) + ", " +
+                c.stored + ");\n";
     }
     StartServer(init);
-    auto sets = Connect()->Execute("SELECT Changed FROM sample ORDER BY ID");
+    auto connection = Connect();
+    auto sets = connection->Execute("SELECT Changed FROM sample ORDER BY ID");
     ASSERT_EQ(sets[0].rows.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].stored);
         auto parts = As<DateTimeParts>(sets[0].rows[i][0]);
         EXPECT_EQ(parts.days, cases[i].days);
         EXPECT_EQ(parts.ticks, cases[i].ticks);
+    }
+
+    // What datetime cannot hold is an error, not a wrong date.
+    for (const char* stored : {"'1752-12-31'", "'2024-02-30'", "'yesterday'", "X'00'"}) {
+        SCOPED_TRACE(stored);
+        connection->Execute(std::string("UPDATE sample SET Changed = ") + stored + " WHERE ID = 0");
+        DbBatchResult result = connection->Run("SELECT Changed FROM sample WHERE ID = 0");
+        bool found = false;
+        for (const auto& message : result.messages) {
+            found = found || ((message.number == 241 || message.number == 242) &&
+                              message.severity == 16);
+        }
+        EXPECT_TRUE(found) << result.MessageText();
+        ASSERT_EQ(result.sets.size(), 1u);
+        EXPECT_TRUE(result.sets[0].rows.empty());
     }
 }
 
@@ -497,6 +518,57 @@ TEST_F(TdsServerTest, ServesAReaderAndAWriterAtOnce) {
     EXPECT_EQ(reader->Cancel(), SUCCEED);
     auto changed = reader->Execute("SELECT Count32 FROM sample WHERE ID = 1");
     EXPECT_EQ(As<int32_t>(changed[0].rows[0][0]), 8);
+}
+
+TEST_F(TdsServerTest, KeepsCharactersBeyondTheBasicPlaneWhole) {
+    // "😀" is a UTF-16 surrogate pair. In the long text it straddles the
+    // boundary of two 8000-byte chunks of the large-value encoding.
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    const std::string across_chunks = std::string(3999, 'a') + emoji + "z";
+    StartServer(std::string(kSampleSchema) + "INSERT INTO sample (ID, Name, Memo) VALUES (1, '" +
+                emoji + "x" + emoji + "', '" + across_chunks + "');\n");
+    auto sets = Connect()->Execute("SELECT Name, Memo FROM sample");
+    EXPECT_EQ(sets[0].rows[0][0].bytes, emoji + "x" + emoji);
+    EXPECT_TRUE(sets[0].rows[0][1].bytes == across_chunks);
+}
+
+TEST_F(TdsServerTest, CutsLargeValuesToTheTextSizeOnlyWhenTheClientSetsOne) {
+    // As SQL Server does for a FreeTDS login (which asks for ODBC
+    // behaviour): no limit until the session sets one with SET TEXTSIZE.
+    const std::string text = LongUnicodeText();
+    const std::string blob = MegabyteBlob();
+    StartServer(std::string(kSampleSchema) + "INSERT INTO sample (ID, Memo, Picture) VALUES (1, " +
+                SqlText(text) + ", X'" + Hex(blob) + "');\n");
+    auto connection = Connect();
+    auto whole = connection->Execute("SELECT Memo, Picture FROM sample");
+    EXPECT_EQ(whole[0].rows[0][0].bytes.size(), text.size());
+    EXPECT_EQ(whole[0].rows[0][1].bytes.size(), blob.size());
+    // 10 bytes: five UTF-16 characters, "Grüße".
+    auto cut = connection->Execute("SET TEXTSIZE 10; SELECT Memo, Picture FROM sample");
+    EXPECT_EQ(cut.back().rows[0][0].bytes, "Grüße");
+    EXPECT_EQ(cut.back().rows[0][1].bytes, blob.substr(0, 10));
+    auto again = connection->Execute("SET TEXTSIZE 2147483647; SELECT Memo, Picture FROM sample");
+    EXPECT_TRUE(again.back().rows[0][0].bytes == text);
+    EXPECT_TRUE(again.back().rows[0][1].bytes == blob);
+}
+
+TEST_F(TdsServerTest, AcceptsUseOfItsOwnDatabaseOnly) {
+    StartServer("");
+    auto connection = Connect();
+    EXPECT_TRUE(connection->Run("USE [" + kDatabase + "]").ok);
+    DbBatchResult other = connection->Run("USE master");
+    EXPECT_FALSE(other.ok);
+    bool found = false;
+    for (const auto& message : other.messages) found = found || message.number == 911;
+    EXPECT_TRUE(found) << other.MessageText();
+}
+
+TEST_F(TdsServerTest, StopsListeningWhenTheHelperIsDestroyed) {
+    StartServer("");
+    const std::string name = server_->ServerName();
+    EXPECT_TRUE(TryLogin({name, kUser, kPassword, kDatabase, DBVERSION_74, 0}).logged_in);
+    server_.reset();
+    EXPECT_FALSE(TryLogin({name, kUser, kPassword, kDatabase, DBVERSION_74, 0}).logged_in);
 }
 
 TEST_F(TdsServerTest, FailsWhenTheServerCannotStart) {

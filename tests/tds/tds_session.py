@@ -122,6 +122,8 @@ class Session:
             pass
         except ProtocolError as problem:
             log.warning("closing a connection: %s", problem)
+        except Exception:  # a fault of this server: say so, drop the client
+            log.exception("closing a connection after an unexpected failure")
         finally:
             if self._database is not None:
                 self._database.close()

@@ -194,6 +194,8 @@ class ColumnType:
         if self.kind == "nvarchar(max)":
             if value is None:
                 return struct.pack("<Q", PLP_NULL)
+            if text_size is not None:
+                text_size -= text_size % 2  # whole UTF-16 code units
             return _plp(_as_text(value).encode("utf-16-le"), text_size)
         if self.kind == "varbinary(max)":
             if value is None:
@@ -263,17 +265,27 @@ def _plp(data, text_size):
 
 
 def datetime_parts(value):
-    """(days since 1900-01-01, 1/300-second ticks) of a stored date text.
+    """(days since 1900-01-01, 1/300-second ticks) of a stored date value.
 
-    Accepts "YYYY-MM-DD", optionally followed by " HH:MM", ":SS" and a
-    fraction of any length, with " " or "T" between date and time. The
-    time is rounded to the nearest tick, as SQL Server's datetime does.
+    Text: "YYYY-MM-DD" or "YYYYMMDD", optionally followed by " HH:MM",
+    ":SS" and a fraction of any length, with " " or "T" between date and
+    time. A number counts days since 1900-01-01, its fraction the time of
+    day, as SQL Server converts a float to datetime. The time is rounded
+    to the nearest tick, as SQL Server's datetime does.
     """
+    if isinstance(value, (int, float)) and not isinstance(value, bool):
+        days = int(value // 1)
+        ticks = round((value - days) * _TICKS_PER_DAY)
+        if ticks >= _TICKS_PER_DAY:
+            days, ticks = days + 1, ticks - _TICKS_PER_DAY
+        return _checked_days(days, value), ticks
     if not isinstance(value, str):
         raise ValueConversionError(241, f"Conversion failed when converting {value!r} to datetime.")
     text = value.strip()
     try:
         date_part, _, time_part = text.replace("T", " ").partition(" ")
+        if len(date_part) == 8 and date_part.isdigit():
+            date_part = f"{date_part[:4]}-{date_part[4:6]}-{date_part[6:]}"
         year, month, day = (int(piece) for piece in date_part.split("-"))
         date = datetime.date(year, month, day)
         hours = minutes = seconds = 0
@@ -290,8 +302,6 @@ def datetime_parts(value):
     except ValueError:
         raise ValueConversionError(241, "Conversion failed when converting date and/or time "
                                f"from character string ('{value}').") from None
-    if year < 1753:
-        raise ValueConversionError(242, f"The date '{value}' lies before 1753, out of the range of datetime.")
     scale = 10 ** len(fraction_digits)
     whole = ((hours * 60 + minutes) * 60 + seconds) * scale + int(fraction_digits or "0")
     # Round half up to the nearest 1/300 second.
@@ -300,9 +310,19 @@ def datetime_parts(value):
     if ticks >= _TICKS_PER_DAY:
         days += 1
         ticks -= _TICKS_PER_DAY
-        if date == datetime.date.max:
-            raise ValueConversionError(242, f"The date '{value}' is out of the range of datetime.")
-    return days, ticks
+    return _checked_days(days, value), ticks
+
+
+# datetime holds 1753-01-01 to 9999-12-31.
+_FIRST_DAY = (datetime.date(1753, 1, 1) - _DATETIME_EPOCH).days
+_LAST_DAY = (datetime.date(9999, 12, 31) - _DATETIME_EPOCH).days
+
+
+def _checked_days(days, value):
+    if not _FIRST_DAY <= days <= _LAST_DAY:
+        raise ValueConversionError(242, f"The value {value!r} is out of the range of datetime "
+                                        "(1753-01-01 to 9999-12-31).")
+    return days
 
 
 def colmetadata(names, types):
