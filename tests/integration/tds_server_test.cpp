@@ -418,9 +418,14 @@ TEST_F(TdsServerTest, AnswersInformationSchemaTablesAndProbes) {
     EXPECT_EQ(found[0].rows[0][1].bytes, "dbo");
     EXPECT_EQ(found[0].rows[0][2].bytes, "sample");
     EXPECT_EQ(found[0].rows[0][3].bytes, "BASE TABLE");
-    // "=" compares exactly: no wildcards.
+    // "=" takes no wildcards, and ignores case as SQL Server's default
+    // collation does.
     EXPECT_TRUE(connection->Execute("SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = "
                                     "N'sampl_'")[0].rows.empty());
+    auto upper = connection->Execute(
+        "SELECT * FROM [INFORMATION_SCHEMA].[TABLES] WHERE TABLE_NAME = N'SAMPLE'");
+    ASSERT_EQ(upper[0].rows.size(), 1u);
+    EXPECT_EQ(upper[0].rows[0][2].bytes, "sample");
     EXPECT_EQ(connection->Execute("SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = "
                                   "N'other table'")[0].rows.size(), 1u);
     // A table created now is seen by the next catalogue query.

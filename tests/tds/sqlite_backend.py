@@ -192,6 +192,14 @@ def _catalog_rows(connection, view, database):
     return rows
 
 
+def _case_insensitive(definition):
+    # SQL Server's default collation ignores case: TABLE_NAME = N'PARAM'
+    # finds table "param" there, so it does here too.
+    return definition.replace("CHAR(128)", "CHAR(128) COLLATE NOCASE").replace(
+        "VARCHAR(10)", "VARCHAR(10) COLLATE NOCASE").replace("VARCHAR(11)",
+                                                              "VARCHAR(11) COLLATE NOCASE")
+
+
 def refresh_catalog(connection, views, database):
     """Fills the temporary tables behind the INFORMATION_SCHEMA views used.
 
@@ -203,7 +211,7 @@ def refresh_catalog(connection, views, database):
     for view in views:
         table = catalog_table_name(view)
         connection.execute(f"CREATE TEMP TABLE IF NOT EXISTS {table} "
-                           f"({_CATALOG_DEFINITIONS[view]})")
+                           f"({_case_insensitive(_CATALOG_DEFINITIONS[view])})")
         connection.execute(f"DELETE FROM temp.{table}")
         rows = _catalog_rows(connection, view, database)
         if rows:
