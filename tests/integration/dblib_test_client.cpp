@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-namespace tunox::test {
+namespace tunox::test::dblib {
 namespace {
 
 // The DB-Library entry points the tests use, resolved once from
@@ -230,4 +230,4 @@ bool DbConnection::StartReading(const std::string& sql, int rows, DbResultSet& r
 
 int DbConnection::Cancel() { return DbLibrary::Get().dbcancel(process_); }
 
-}  // namespace tunox::test
+}  // namespace tunox::test::dblib

@@ -11,7 +11,7 @@
 
 #include <sybdb.h>
 
-namespace tunox::test {
+namespace tunox::test::dblib {
 
 // A message from the server (number > 0, its severity) or from the
 // client library itself (its DB-Library error number, 20000 and up).
@@ -94,4 +94,4 @@ DbLoginAttempt TryLogin(const DbLoginSettings& settings);
 // Version text of the loaded library (dbversion()), e.g. "freetds v1.3.17".
 std::string DbLibraryVersion();
 
-}  // namespace tunox::test
+}  // namespace tunox::test::dblib

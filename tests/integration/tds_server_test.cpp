@@ -1,143 +1,16 @@
 // The TDS test server (tests/tds/) driven through the real FreeTDS
-// DB-Library client: what the application's SQL Server path will meet.
-
-#include <gtest/gtest.h>
+// DB-Library client: login, every column type, and the T-SQL that the
+// application's SQL Server path sends.
 
 #include <cmath>
-#include <cstring>
-#include <filesystem>
 #include <limits>
-#include <memory>
-#include <optional>
-#include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "integration/dblib_test_client.h"
-#include "integration/tds_test_server.h"
+#include "integration/tds_server_test_support.h"
 
-namespace tunox::test {
+namespace tunox::test::tds {
 namespace {
-
-const std::string kUser = "tunox";
-const std::string kPassword = "S3cret'pass";
-const std::string kDatabase = "TunoxParts";
-
-// A directory of its own for each test, removed afterwards.
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("tunox_tds_" + std::to_string(getpid()) + "_" + std::to_string(counter_++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    static inline int counter_ = 0;
-    std::filesystem::path path_;
-};
-
-std::string Hex(const std::string& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 0x0F];
-    }
-    return text;
-}
-
-// 1 MiB of every byte value, in an order that is not a simple count.
-std::string MegabyteBlob() {
-    std::string blob(1 << 20, '\0');
-    std::mt19937 generator(20240229);
-    for (auto& byte : blob) byte = static_cast<char>(generator() & 0xFF);
-    blob[0] = '\0';  // a leading zero byte must survive too
-    return blob;
-}
-
-// 100,000 UTF-16 characters of German and CJK text (UTF-8 encoded).
-std::string LongUnicodeText() {
-    const std::string piece = "Grüße aus Köln, Straße 5 – 日本語のテキスト、中文字符 ÄÖÜäöüß ";
-    std::string text;
-    size_t characters = 0;
-    while (characters < 100000) {
-        // Count UTF-8 lead bytes of one character at a time: every
-        // character here lies in the Basic Multilingual Plane.
-        for (size_t i = 0; i < piece.size() && characters < 100000;) {
-            size_t length = (static_cast<unsigned char>(piece[i]) < 0x80)   ? 1
-                            : (static_cast<unsigned char>(piece[i]) < 0xE0) ? 2
-                                                                             : 3;
-            text.append(piece, i, length);
-            i += length;
-            ++characters;
-        }
-    }
-    return text;
-}
-
-std::string SqlText(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c;
-        if (c == '\'') quoted += '\'';
-    }
-    return quoted + "'";
-}
-
-template <typename T>
-T As(const DbValue& value) {
-    T result{};
-    EXPECT_EQ(value.bytes.size(), sizeof(T));
-    std::memcpy(&result, value.bytes.data(), std::min(sizeof(T), value.bytes.size()));
-    return result;
-}
-
-struct DateTimeParts {
-    int32_t days;   // since 1900-01-01
-    int32_t ticks;  // 1/300 s since midnight
-};
-
-// The sample table: one row of values, one of NULLs, one of empty values.
-const char* kSampleSchema = R"sql(
-CREATE TABLE sample (
-  ID INTEGER PRIMARY KEY, Count32 INTEGER, Count64 BIGINT, Ratio DOUBLE,
-  Name VARCHAR(50), Memo TEXT, Extra JSON, Picture BLOB, Changed DATETIME, Born DATE);
-)sql";
-
-std::string SampleInitSql() {
-    return std::string(kSampleSchema) +
-           "INSERT INTO sample VALUES (1, -2147483648, 9007199254740993, 0.1, "
-           "'Grüße 日本', 'Memo ''quoted''', '{\"a\": [1, 2]}', X'00FF7F80', "
-           "'2024-02-29 13:45:56.789', '2023-01-15');\n"
-           "INSERT INTO sample (ID) VALUES (2);\n"
-           "INSERT INTO sample VALUES (3, 0, 0, 0, '', '', '', X'', '1900-01-01', '1900-01-01');\n";
-}
-
-class TdsServerTest : public ::testing::Test {
-protected:
-    void StartServer(const std::string& init_sql) {
-        server_ = std::make_unique<TdsTestServer>(scratch_.File("source.sqlite"), kUser, kPassword,
-                                                  kDatabase, init_sql);
-    }
-    DbLoginSettings Login() const {
-        return {server_->ServerName(), kUser, kPassword, kDatabase, DBVERSION_74, 0};
-    }
-    std::unique_ptr<DbConnection> Connect() { return std::make_unique<DbConnection>(Login()); }
-
-    ScratchDirectory scratch_;
-    std::unique_ptr<TdsTestServer> server_;
-};
 
 TEST_F(TdsServerTest, LogsInWithTheRightPasswordAndNegotiatesThePacketSize) {
     StartServer("");
@@ -235,21 +108,6 @@ TEST_F(TdsServerTest, SelectsEveryTypeWithNullsAndEmptyValues) {
         EXPECT_EQ(set.rows[2][column].bytes, "");
     }
     EXPECT_EQ(As<DateTimeParts>(set.rows[2][8]).days, 0);
-}
-
-TEST_F(TdsServerTest, CarriesAMegabyteBlobAndLongUnicodeTextAcrossManyPackets) {
-    const std::string blob = MegabyteBlob();
-    const std::string text = LongUnicodeText();
-    StartServer(std::string(kSampleSchema) + "INSERT INTO sample (ID, Memo, Picture) VALUES (1, " +
-                SqlText(text) + ", X'" + Hex(blob) + "');\n");
-    auto connection = Connect();
-    auto sets = connection->Execute("SELECT Memo, Picture FROM sample");
-    ASSERT_EQ(sets.size(), 1u);
-    ASSERT_EQ(sets[0].rows.size(), 1u);
-    EXPECT_TRUE(sets[0].rows[0][0].bytes == text) << "text of " << sets[0].rows[0][0].bytes.size()
-                                                   << " bytes, expected " << text.size();
-    EXPECT_TRUE(sets[0].rows[0][1].bytes == blob) << "blob of " << sets[0].rows[0][1].bytes.size()
-                                                   << " bytes, expected " << blob.size();
 }
 
 TEST_F(TdsServerTest, SendsDoublesBitExact) {
@@ -358,22 +216,6 @@ TEST_F(TdsServerTest, UpdatesAndInsertsWithUnicodeLiteralsAndCountsRows) {
     EXPECT_EQ(sets[0].rows[2][2].bytes, std::string("\x0A\x0B\x0C", 3));
 }
 
-TEST_F(TdsServerTest, TakesRequestsLongerThanOnePacket) {
-    // The statement text alone is over 4 MB of UTF-16: about a thousand
-    // packets from the client.
-    const std::string blob = MegabyteBlob();
-    const std::string text = LongUnicodeText();
-    StartServer(kSampleSchema);
-    auto connection = Connect();
-    auto insert = connection->Execute("INSERT INTO sample (ID, Memo, Picture) VALUES (7, N" +
-                                      SqlText(text) + ", 0x" + Hex(blob) + ")");
-    EXPECT_EQ(insert[0].count, 1);
-    auto sets = connection->Execute("SELECT Memo, Picture FROM sample WHERE ID = 7");
-    ASSERT_EQ(sets[0].rows.size(), 1u);
-    EXPECT_TRUE(sets[0].rows[0][0].bytes == text);
-    EXPECT_TRUE(sets[0].rows[0][1].bytes == blob);
-}
-
 TEST_F(TdsServerTest, ReportsAFailingStatementAsAnErrorAndCarriesOn) {
     StartServer(SampleInitSql());
     auto connection = Connect();
@@ -466,95 +308,49 @@ TEST_F(TdsServerTest, AcceptsSetStatementsAndRunsEveryStatementOfABatch) {
     EXPECT_EQ(sets.back().count, 2);
 }
 
-TEST_F(TdsServerTest, StopsAStatementWhoseValueDoesNotFitItsType) {
-    // SQLite keeps what SQL Server's int could not hold; the server says
-    // so instead of sending a wrong number.
+TEST_F(TdsServerTest, StopsAResultWhoseValueDoesNotFitItsType) {
+    // SQLite keeps values that the SQL Server column type could not hold;
+    // the server says so instead of sending a wrong value.
+    const struct {
+        const char* column;
+        std::string stored;
+        int number;
+    } cases[] = {
+        {"Count32", "4294967296", 8115},
+        {"Count32", "1.5", 245},
+        {"Count64", "'many'", 245},
+        {"Ratio", "'abc'", 8114},
+        {"Name", "'" + std::string(51, 'n') + "'", 8152},
+        {"Picture", "12", 257},
+    };
     StartServer(std::string(kSampleSchema) +
-                "INSERT INTO sample (ID, Count32) VALUES (1, 1), (2, 2), (3, 4294967296);\n");
+                "INSERT INTO sample (ID, Count32, Count64, Ratio, Name, Picture) VALUES "
+                "(1, 1, 1, 1, 'n', X'01'), (2, 2, 2, 2, 'n', X'02'), (3, 3, 3, 3, 'n', X'03');\n");
     auto connection = Connect();
-    DbBatchResult result = connection->Run("SELECT Count32 FROM sample ORDER BY ID");
-    // DB-Library ends such a result as if it were complete (dbnextrow
-    // gives NO_MORE_ROWS): only the server's message, the library's
-    // SYBESMSG and the missing row count tell a reader that rows are
-    // missing. A driver must watch its message handler while it reads.
-    ASSERT_EQ(result.sets.size(), 1u);
-    EXPECT_EQ(result.sets[0].rows.size(), 2u);
-    EXPECT_EQ(result.sets[0].count, -1);
-    bool server_said = false;
-    bool library_said = false;
-    for (const auto& message : result.messages) {
-        server_said = server_said || (message.number == 8115 && message.severity == 16);
-        library_said = library_said || message.number == SYBESMSG;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " = " + c.stored);
+        connection->Execute(std::string("UPDATE sample SET ") + c.column + " = " + c.stored +
+                            " WHERE ID = 3");
+        DbBatchResult result =
+            connection->Run(std::string("SELECT ") + c.column + " FROM sample ORDER BY ID");
+        // DB-Library ends such a result as if it were complete (dbnextrow
+        // gives NO_MORE_ROWS): only the server's message, the library's
+        // SYBESMSG and the missing row count tell a reader that rows are
+        // missing. A driver must watch its message handler while it reads.
+        ASSERT_EQ(result.sets.size(), 1u);
+        EXPECT_EQ(result.sets[0].rows.size(), 2u);
+        EXPECT_EQ(result.sets[0].count, -1);
+        bool server_said = false;
+        bool library_said = false;
+        for (const auto& message : result.messages) {
+            server_said = server_said || (message.number == c.number && message.severity == 16);
+            library_said = library_said || message.number == SYBESMSG;
+        }
+        EXPECT_TRUE(server_said) << result.MessageText();
+        EXPECT_TRUE(library_said) << result.MessageText();
+        connection->Execute(std::string("UPDATE sample SET ") + c.column + " = NULL WHERE ID = 3");
     }
-    EXPECT_TRUE(server_said) << result.MessageText();
-    EXPECT_TRUE(library_said) << result.MessageText();
     EXPECT_EQ(As<int32_t>(connection->Execute("SELECT COUNT(*) FROM sample")[0].rows[0][0]), 3);
-}
-
-TEST_F(TdsServerTest, CancelsAResultInTheMiddleAndServesTheNextBatch) {
-    // About 8 MB of rows: far more than the socket buffers hold, so the
-    // cancel meets the server while it is still sending.
-    StartServer(std::string(kSampleSchema) +
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
-                "INSERT INTO sample (ID, Memo) SELECT i, printf('%.1000c', 'x') FROM n;\n");
-    auto connection = Connect();
-    DbResultSet first;
-    ASSERT_TRUE(connection->StartReading("SELECT ID, Memo FROM sample ORDER BY ID", 1, first));
-    EXPECT_EQ(connection->Cancel(), SUCCEED);
-    ASSERT_EQ(first.rows.size(), 1u);
-    EXPECT_EQ(As<int32_t>(first.rows[0][0]), 1);
-    auto sets = connection->Execute("SELECT COUNT(*) FROM sample");
-    EXPECT_EQ(As<int32_t>(sets[0].rows[0][0]), 4000);
-}
-
-TEST_F(TdsServerTest, ServesAReaderAndAWriterAtOnce) {
-    StartServer(std::string(kSampleSchema) +
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                "INSERT INTO sample (ID, Memo) SELECT i, printf('%.1000c', 'x') FROM n;\n");
-    auto reader = Connect();
-    auto writer = Connect();
-    // The reader's result is still open on the server (its session is
-    // blocked in sending) while the writer changes the table, as when a
-    // backup writes its status row while it reads a table.
-    DbResultSet first;
-    ASSERT_TRUE(reader->StartReading("SELECT ID, Memo FROM sample ORDER BY ID", 1, first));
-    auto update = writer->Execute("UPDATE sample SET Count32 = 8 WHERE ID = 1");
-    EXPECT_EQ(update[0].count, 1);
-    EXPECT_EQ(reader->Cancel(), SUCCEED);
-    auto changed = reader->Execute("SELECT Count32 FROM sample WHERE ID = 1");
-    EXPECT_EQ(As<int32_t>(changed[0].rows[0][0]), 8);
-}
-
-TEST_F(TdsServerTest, KeepsCharactersBeyondTheBasicPlaneWhole) {
-    // "😀" is a UTF-16 surrogate pair. In the long text it straddles the
-    // boundary of two 8000-byte chunks of the large-value encoding.
-    const std::string emoji = "\xF0\x9F\x98\x80";
-    const std::string across_chunks = std::string(3999, 'a') + emoji + "z";
-    StartServer(std::string(kSampleSchema) + "INSERT INTO sample (ID, Name, Memo) VALUES (1, '" +
-                emoji + "x" + emoji + "', '" + across_chunks + "');\n");
-    auto sets = Connect()->Execute("SELECT Name, Memo FROM sample");
-    EXPECT_EQ(sets[0].rows[0][0].bytes, emoji + "x" + emoji);
-    EXPECT_TRUE(sets[0].rows[0][1].bytes == across_chunks);
-}
-
-TEST_F(TdsServerTest, CutsLargeValuesToTheTextSizeOnlyWhenTheClientSetsOne) {
-    // As SQL Server does for a FreeTDS login (which asks for ODBC
-    // behaviour): no limit until the session sets one with SET TEXTSIZE.
-    const std::string text = LongUnicodeText();
-    const std::string blob = MegabyteBlob();
-    StartServer(std::string(kSampleSchema) + "INSERT INTO sample (ID, Memo, Picture) VALUES (1, " +
-                SqlText(text) + ", X'" + Hex(blob) + "');\n");
-    auto connection = Connect();
-    auto whole = connection->Execute("SELECT Memo, Picture FROM sample");
-    EXPECT_EQ(whole[0].rows[0][0].bytes.size(), text.size());
-    EXPECT_EQ(whole[0].rows[0][1].bytes.size(), blob.size());
-    // 10 bytes: five UTF-16 characters, "Grüße".
-    auto cut = connection->Execute("SET TEXTSIZE 10; SELECT Memo, Picture FROM sample");
-    EXPECT_EQ(cut.back().rows[0][0].bytes, "Grüße");
-    EXPECT_EQ(cut.back().rows[0][1].bytes, blob.substr(0, 10));
-    auto again = connection->Execute("SET TEXTSIZE 2147483647; SELECT Memo, Picture FROM sample");
-    EXPECT_TRUE(again.back().rows[0][0].bytes == text);
-    EXPECT_TRUE(again.back().rows[0][1].bytes == blob);
 }
 
 TEST_F(TdsServerTest, AcceptsUseOfItsOwnDatabaseOnly) {
@@ -567,58 +363,5 @@ TEST_F(TdsServerTest, AcceptsUseOfItsOwnDatabaseOnly) {
     for (const auto& message : other.messages) found = found || message.number == 911;
     EXPECT_TRUE(found) << other.MessageText();
 }
-
-TEST_F(TdsServerTest, StopsListeningWhenTheHelperIsDestroyed) {
-    StartServer("");
-    const std::string name = server_->ServerName();
-    EXPECT_TRUE(TryLogin({name, kUser, kPassword, kDatabase, DBVERSION_74, 0}).logged_in);
-    server_.reset();
-    EXPECT_FALSE(TryLogin({name, kUser, kPassword, kDatabase, DBVERSION_74, 0}).logged_in);
-}
-
-TEST_F(TdsServerTest, FailsWhenTheServerCannotStart) {
-    EXPECT_THROW(StartServer("THIS IS NOT SQL;"), std::runtime_error);
-}
-
-// Each TDS version and packet size the client may choose.
-struct ProtocolCase {
-    int tds_version;
-    long packet_size;
-};
-
-class TdsProtocolTest : public TdsServerTest, public ::testing::WithParamInterface<ProtocolCase> {};
-
-TEST_P(TdsProtocolTest, SelectsAllTypesWithTheNegotiatedVersionAndPacketSize) {
-    const std::string blob = MegabyteBlob().substr(0, 300000);
-    const std::string text = LongUnicodeText();
-    StartServer(SampleInitSql() + "UPDATE sample SET Memo = " + SqlText(text) + ", Picture = X'" +
-                Hex(blob) + "' WHERE ID = 3;\n");
-    DbLoginSettings settings = Login();
-    settings.tds_version = GetParam().tds_version;
-    settings.packet_size = GetParam().packet_size;
-    DbConnection connection(settings);
-    EXPECT_EQ(connection.PacketSize(), GetParam().packet_size);
-    auto sets = connection.Execute("SELECT * FROM sample ORDER BY ID");
-    ASSERT_EQ(sets[0].rows.size(), 3u);
-    EXPECT_EQ(As<int64_t>(sets[0].rows[0][2]), 9007199254740993LL);
-    EXPECT_EQ(sets[0].rows[0][4].bytes, "Grüße 日本");
-    EXPECT_EQ(As<DateTimeParts>(sets[0].rows[0][8]).ticks, 14867037);
-    for (size_t column = 1; column < sets[0].rows[1].size(); ++column) {
-        EXPECT_TRUE(sets[0].rows[1][column].is_null) << column;
-    }
-    EXPECT_TRUE(sets[0].rows[2][5].bytes == text);
-    EXPECT_TRUE(sets[0].rows[2][7].bytes == blob);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    VersionsAndPacketSizes, TdsProtocolTest,
-    ::testing::Values(ProtocolCase{DBVERSION_74, 4096}, ProtocolCase{DBVERSION_74, 10000},
-                      ProtocolCase{DBVERSION_74, 32767}, ProtocolCase{DBVERSION_73, 4096},
-                      ProtocolCase{DBVERSION_72, 8192}),
-    [](const auto& info) {
-        return "tds7" + std::to_string(info.param.tds_version - DBVERSION_70) + "_packet" +
-               std::to_string(info.param.packet_size);
-    });
-
 }  // namespace
-}  // namespace tunox::test
+}  // namespace tunox::test::tds

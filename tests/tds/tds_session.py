@@ -198,6 +198,7 @@ class Session:
             elif packet_type == PT_ATTENTION:
                 # The client cancelled after the response was complete:
                 # acknowledge all the same, the client waits for it.
+                log.info("attention: after a complete response")
                 writer.write(tokens.done(tokens.DONE_ATTN))
             else:
                 writer.write(tokens.error(
@@ -303,6 +304,7 @@ class Session:
         count = 0
         for values in rows:
             if writer.attention_requested():
+                log.info("attention: result cancelled after %d rows", count)
                 return "attention"
             writer.write(tokens.row(types, values, self._null_bitmap_rows, self._text_size))
             count += 1
