@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -26,12 +27,12 @@ struct DbLibrary {
 #undef TUNOX_DBLIB_MEMBER
 
     DbLibrary() {
-        // A config file of our own: the tests must not depend on, or be
-        // changed by, the machine's /etc/freetds/freetds.conf.
+        // An empty config file of our own, so that the machine's
+        // freetds.conf neither helps nor harms: every setting the tests
+        // depend on is made on the login record.
         config_file = std::filesystem::temp_directory_path() /
                       ("tunox_freetds_" + std::to_string(getpid()) + ".conf");
-        std::ofstream(config_file) << "[global]\n\ttds version = 7.4\n\tclient charset = UTF-8\n";
-        setenv("FREETDSCONF", config_file.c_str(), 1);
+        std::ofstream(config_file) << "[global]\n";
 
         handle = dlopen("libsybdb.so.5", RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
@@ -91,6 +92,30 @@ struct DbLibrary {
 
 thread_local std::vector<DbMessage>* DbLibrary::login_sink = nullptr;
 
+// Points FREETDSCONF at the tests' config file while dbopen() reads it,
+// and puts the variable back afterwards, so that other code in the same
+// test program sees its own environment.
+class ScopedConfigFile {
+public:
+    explicit ScopedConfigFile(const std::filesystem::path& file) {
+        if (const char* value = std::getenv(kVariable)) previous_ = value;
+        setenv(kVariable, file.c_str(), 1);
+    }
+    ~ScopedConfigFile() {
+        if (previous_) {
+            setenv(kVariable, previous_->c_str(), 1);
+        } else {
+            unsetenv(kVariable);
+        }
+    }
+    ScopedConfigFile(const ScopedConfigFile&) = delete;
+    ScopedConfigFile& operator=(const ScopedConfigFile&) = delete;
+
+private:
+    static constexpr const char* kVariable = "FREETDSCONF";
+    std::optional<std::string> previous_;
+};
+
 DBPROCESS* Open(const DbLoginSettings& settings, std::vector<DbMessage>& messages) {
     DbLibrary& lib = DbLibrary::Get();
     LOGINREC* login = lib.dblogin();
@@ -104,9 +129,13 @@ DBPROCESS* Open(const DbLoginSettings& settings, std::vector<DbMessage>& message
     if (!settings.database.empty()) lib.dbsetlname(login, settings.database.c_str(), DBSETDBNAME);
     lib.dbsetlversion(login, static_cast<BYTE>(settings.tds_version));
     if (settings.packet_size > 0) lib.dbsetllong(login, settings.packet_size, DBSETPACKET);
-    DbLibrary::login_sink = &messages;
-    DBPROCESS* process = lib.tdsdbopen(login, settings.server.c_str(), 1);
-    DbLibrary::login_sink = nullptr;
+    DBPROCESS* process = nullptr;
+    {
+        ScopedConfigFile config(lib.config_file);
+        DbLibrary::login_sink = &messages;
+        process = lib.tdsdbopen(login, settings.server.c_str(), 1);
+        DbLibrary::login_sink = nullptr;
+    }
     lib.dbloginfree(login);
     return process;
 }

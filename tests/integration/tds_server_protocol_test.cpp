@@ -3,8 +3,6 @@
 // cancelling, concurrent sessions, TDS versions and packet sizes, and the
 // start-up helper's own lifetime.
 
-#include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 

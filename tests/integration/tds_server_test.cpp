@@ -2,8 +2,8 @@
 // DB-Library client: login, every column type, and the T-SQL that the
 // application's SQL Server path sends.
 
-#include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -24,7 +24,6 @@ TEST_F(TdsServerTest, LogsInWithTheRightPasswordAndNegotiatesThePacketSize) {
     EXPECT_EQ(sets[0].names[0], "answer");
     EXPECT_EQ(As<int32_t>(sets[0].rows[0][0]), 42);
     EXPECT_EQ(sets[0].count, 1);
-    // The login's informational messages are no failures.
     EXPECT_TRUE(connection->Run("SET TEXTSIZE 2147483647").ok);
 }
 
@@ -33,20 +32,25 @@ TEST_F(TdsServerTest, RefusesAWrongLoginWithTheServersMessage) {
     struct Case {
         const char* what;
         std::string user, password, database;
+        int tds_version;
         int number;
         std::string text;
     } cases[] = {
-        {"wrong password", kUser, "wrong", kDatabase, 18456, "Login failed for user 'tunox'."},
-        {"password in other case", kUser, "s3cret'pass", kDatabase, 18456,
+        {"wrong password", kUser, "wrong", kDatabase, DBVERSION_74, 18456,
          "Login failed for user 'tunox'."},
-        {"unknown user", "sa", kPassword, kDatabase, 18456, "Login failed for user 'sa'."},
-        {"unknown database", kUser, kPassword, "Other", 4060,
+        {"password in other case", kUser, "s3cret'pass", kDatabase, DBVERSION_74, 18456,
+         "Login failed for user 'tunox'."},
+        {"unknown user", "sa", kPassword, kDatabase, DBVERSION_74, 18456,
+         "Login failed for user 'sa'."},
+        {"unknown database", kUser, kPassword, "Other", DBVERSION_74, 4060,
          "Cannot open database \"Other\" requested by the login. The login failed."},
+        {"TDS 7.1", kUser, kPassword, kDatabase, DBVERSION_71, 18452,
+         "This server speaks TDS 7.2 to 7.4; the client asked for version 0x71000001."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DbLoginAttempt attempt =
-            TryLogin({server_->ServerName(), c.user, c.password, c.database, DBVERSION_74, 0});
+            TryLogin({server_->ServerName(), c.user, c.password, c.database, c.tds_version, 0});
         EXPECT_FALSE(attempt.logged_in);
         bool found = false;
         for (const auto& message : attempt.messages) {
@@ -119,7 +123,7 @@ TEST_F(TdsServerTest, SendsDoublesBitExact) {
         {"2.2250738585072014e-308", std::numeric_limits<double>::min()},
         {"1.7976931348623157e308", std::numeric_limits<double>::max()},
         {"-2.5", -2.5},
-        {"3.141592653589793", M_PI},
+        {"3.141592653589793", std::numbers::pi},
         {"123456789012345678", 123456789012345678.0},
     };
     std::string init = kSampleSchema;

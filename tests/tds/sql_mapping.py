@@ -131,7 +131,7 @@ class Statement:
     """One statement of a batch, in the form the session executes.
 
     kind: "sqlite" (run `sql` on SQLite), "set" (textsize holds the new
-    TEXTSIZE or None), "use" (database holds the name), "empty".
+    TEXTSIZE or None), "use" (database holds the name).
     """
 
     def __init__(self, kind, sql="", catalog_views=(), textsize=None, database=None,

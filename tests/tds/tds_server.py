@@ -25,6 +25,7 @@ import logging
 import os
 import signal
 import socket
+import sqlite3
 import sys
 import tempfile
 import threading
@@ -76,10 +77,21 @@ class _Lifetime:
 
     def __init__(self):
         self.scratch = None
+        self.database_path = None
 
     def stop(self):
         if self.scratch is not None:
             self.scratch.cleanup()
+        elif self.database_path is not None:
+            # Sessions end without closing their connections: move what
+            # the write-ahead log holds into the database file, so that
+            # the file alone is complete for whoever reads it next.
+            try:
+                connection = sqlite3.connect(self.database_path, timeout=1)
+                connection.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+                connection.close()
+            except sqlite3.Error:
+                pass
         logging.shutdown()
         sys.stdout.flush()
         # Threads that serve clients may sit in a blocking read: leave at
@@ -110,6 +122,8 @@ def main(argv):
     if not sqlite_path:
         lifetime.scratch = tempfile.TemporaryDirectory(prefix="tds_server_")
         sqlite_path = os.path.join(lifetime.scratch.name, "database.sqlite")
+    else:
+        lifetime.database_path = sqlite_path
     if arguments.init_sql:
         _run_init_script(sqlite_path, arguments.init_sql)
 
