@@ -17,6 +17,8 @@ TEST_F(TdsServerTest, LogsInWithTheRightPasswordAndNegotiatesThePacketSize) {
     EXPECT_EQ(server_->Host(), "127.0.0.1");
     EXPECT_GT(server_->Port(), 0);
     auto connection = Connect();
+    RecordProperty("client_library", DbLibraryVersion());
+    EXPECT_EQ(DbLibraryVersion().rfind("freetds", 0), 0u) << DbLibraryVersion();
     EXPECT_EQ(connection->PacketSize(), 4096);
     auto sets = connection->Execute("SELECT 42 AS answer");
     ASSERT_EQ(sets.size(), 1u);
