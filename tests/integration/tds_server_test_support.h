@@ -20,7 +20,6 @@ namespace tunox::test::tds {
 
 using namespace tunox::test::dblib;
 
-
 inline const std::string kUser = "tunox";
 inline const std::string kPassword = "S3cret'pass";
 inline const std::string kDatabase = "TunoxParts";
