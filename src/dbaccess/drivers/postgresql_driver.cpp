@@ -292,6 +292,9 @@ public:
         session_->conn = api.connectdb(BuildConninfo(entries).c_str());
         if (session_->conn == nullptr) throw EDatabaseError("libpq could not allocate a connection");
         if (api.status(session_->conn) != CONNECTION_OK) session_->FailConnection();
+        // Notices ("table does not exist, skipping") are no errors; libpq
+        // would print them on standard error, into the program's output.
+        api.setNoticeProcessor(session_->conn, [](void*, const char*) {}, nullptr);
         // Doubles in their shortest exact form, so they survive bit for bit.
         RowsOf(*session_, api.exec(session_->conn, "SET extra_float_digits = 3"));
     }
