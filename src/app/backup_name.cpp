@@ -1,9 +1,11 @@
 #include "app/backup_name.h"
 
-#include <ctime>
 #include <unistd.h>
 
+#include <ctime>
+
 #include "app/app_state.h"
+#include "app/source_file_guard.h"
 #include "database/module_state.h"
 #include "util/app_path.h"
 #include "util/directories.h"
@@ -13,6 +15,8 @@
 namespace tunox {
 
 namespace {
+
+// "yymmdd Backup.sq3" for today's local date.
 std::string DatedName() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -21,15 +25,36 @@ std::string DatedName() {
     std::strftime(text, sizeof text, "%y%m%d Backup.sq3", &local);
     return text;
 }
+
+// The extension of the file-name part, from its last "." on; empty when none.
+std::string ExtensionOf(std::string_view path) {
+    const std::string name = FileNameOf(path);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// The name as given: an existing folder (tested before resolution, so
+// against the working directory) gets the dated name inside it; any other
+// name ends in ".sq3". Empty: the dated name in "Backup" beside the program.
+std::string GivenBackupName(std::string given) {
+    if (given.empty()) return "./Backup/" + DatedName();
+    std::string folder = given;
+    if (!folder.ends_with('/')) folder += '/';
+    if (DirectoryExists(folder)) return folder + DatedName();
+    if (!SameText(ExtensionOf(given), ".sq3")) given += ".sq3";
+    return given;
+}
+
 }  // namespace
 
 void PrepareBackupFileName(const CommandLine& commandLine) {
     BackupFileName = commandLine.GetOptionValue('b', "backup");
     KeepCount = StrToIntDef(commandLine.GetOptionValue('c', "count"), 0);
-    if (BackupFileName.empty()) BackupFileName = "./Backup/" + DatedName();
-    BackupFileName = ResolvePath(BackupFileName);
+    BackupFileName = ResolvePath(GivenBackupName(BackupFileName));
     ForceDirectoryPath(DirectoryOf(BackupFileName));
-    if (FileExists(BackupFileName)) unlink(BackupFileName.c_str());
+    // An older file of this name makes room for the new backup; a failure
+    // shows when the backup is written. The source itself is never removed.
+    if (FileExists(BackupFileName) && !IsSourceDatabaseFile(BackupFileName)) unlink(BackupFileName.c_str());
 }
 
 }  // namespace tunox

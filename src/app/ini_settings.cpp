@@ -3,19 +3,16 @@
 #include <iostream>
 
 #include "app/app_state.h"
-#include "database/module_state.h"
-#include "database/protocol_setup.h"
-#include "util/app_path.h"
-#include "util/path_resolution.h"
+#include "app/connection_settings.h"
+#include "app/ini_location.h"
 
 namespace tunox {
 
-void ReadIniSettings(const CommandLine&) {
-    IniFileName = ProgramDirectoryPath() + "Tunox.ini";
+void ReadIniSettings(const CommandLine& commandLine) {
+    IniFileName = FindIniFile(commandLine.GetOptionValue('i', "ini"));
+    const IniFile ini = ReadIniFileWithRedirection();
     std::cout << "Use INI file: " << IniFileName << std::endl;
-    SourceDbType = SetupProtocol("sqlite", *SourceConnection);
-    SourceDatabaseName = ResolvePath(DirectoryPathOf(IniFileName) + "Tunox.sq3");
-    SourceConnection->Database = SourceDatabaseName;
+    ApplyConnectionSettings(ini);
 }
 
 }  // namespace tunox

@@ -1,0 +1,96 @@
+#include "app/ini_location.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "app/app_state.h"
+#include "database/module_state.h"
+#include "util/app_path.h"
+#include "util/file_content.h"
+#include "util/path_resolution.h"
+#include "util/text.h"
+#include "util/text_encoding.h"
+
+namespace tunox {
+
+namespace {
+
+// An INI candidate counts only as a regular file: a directory, a device or
+// a pipe of that name is passed over, so that nothing can block the run or
+// feed it endless bytes.
+bool IniFileExists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+std::string EtcIniFileName(std::string_view exePath, std::string_view etcFolder) {
+    std::string name = FileNameOf(exePath);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return std::string(etcFolder) + name + ".ini";
+}
+
+std::string FindIniFile(std::string_view optionValue, std::string_view etcFolder) {
+    std::string found = ProgramDirectoryPath() + "Tunox.ini";
+    if (!optionValue.empty()) {
+        std::string given = ResolvePath(optionValue);
+        if (IniFileExists(given)) found = std::move(given);
+    }
+    if (IniFileExists(found)) return found;
+    for (std::string candidate :
+         {ResolvePath("%HOME%/Tunox/Tunox.ini"), ResolvePath("%HOME%/.tunox"), EtcIniFileName(AppExeName, etcFolder)})
+        if (IniFileExists(candidate)) return candidate;
+    return found;
+}
+
+IniText LoadIniText(const std::string& path) {
+    if (!IniFileExists(path)) return {};
+    const std::string bytes = ReadFileContents(path);
+    IniText result;
+    result.encoding = GuessEncoding(bytes);
+    result.text = ConvertEncodingToUtf8(bytes, result.encoding);
+    return result;
+}
+
+namespace {
+
+bool IsWritable(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
+
+// The first file, when it was not UTF-8, is stored again as UTF-8 with a
+// byte-order mark, so that the application reads it the same way.
+void RewriteAsUtf8(const std::string& path, const IniText& first) {
+    if (LowerCaseAscii(std::string_view(first.encoding).substr(0, 4)) == "utf8" || !IsWritable(path)) return;
+    if (Verbose) std::cout << "W: Convert INI filte to UTF8: " << path << std::endl;
+    ReplaceFileContents(path, "\xEF\xBB\xBF" + first.text);
+}
+
+}  // namespace
+
+IniFile ReadIniFileWithRedirection() {
+    const IniText first = LoadIniText(IniFileName);
+    IniFile ini(first.text);
+    const std::string location = ini.ReadString("Programm", "IniLocation", "");
+    const bool locationOnly = ini.ReadInteger("Programm", "IniLocationOnly", 0) != 0;
+    if (location.empty()) return ini;
+
+    const std::string target = ResolvePath(location);
+    if (IniFileExists(target)) {
+        RewriteAsUtf8(IniFileName, first);
+        IniFileName = target;
+        if (Verbose) std::cout << "Parameter [Programm] IniLocation=" << target << std::endl;
+        return IniFile(LoadIniText(target).text);
+    }
+    if (locationOnly) {
+        IniFileName = target;
+        if (Verbose) std::cout << "W: Parameter [Programm] IniLocation=" << target << std::endl;
+        return IniFile();
+    }
+    std::cout << "E: Error file not found: Parameter [Programm] IniLocation=" << target << std::endl;
+    return ini;
+}
+
+}  // namespace tunox

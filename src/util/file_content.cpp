@@ -1,0 +1,150 @@
+#include "util/file_content.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "util/app_path.h"
+#include "util/exception.h"
+
+namespace tunox {
+
+namespace {
+
+// Owns one file descriptor.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now; false when the close reports a late write error.
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// A temporary file that is removed again unless it was renamed into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string folderPath) : path_(std::move(folderPath) + ".tunox-XXXXXX") {
+        fd_ = mkostemp(path_.data(), O_CLOEXEC);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        if (fd_ >= 0) close(fd_);
+        if (!committed_ && opened_) unlink(path_.c_str());
+    }
+    bool Opened() {
+        opened_ = fd_ >= 0;
+        return opened_;
+    }
+    int fd() const { return fd_; }
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return close(fd) == 0;
+    }
+    bool RenameTo(const std::string& target) {
+        committed_ = rename(path_.c_str(), target.c_str()) == 0;
+        return committed_;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool opened_ = false;
+    bool committed_ = false;
+};
+
+[[noreturn]] void RaiseOpenError(const std::string& path, int error) {
+    throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(error));
+}
+
+[[noreturn]] void RaiseCreateError(const std::string& path, int error) {
+    throw EFCreateError("Unable to create file \"" + path + "\": " + std::strerror(error));
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+// The file that a path finally names, so that a link is kept as a link.
+std::string FinalTarget(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) return path;
+    return resolved;
+}
+
+}  // namespace
+
+std::string ReadFileContents(const std::string& path) {
+    // Not blocking on a pipe; only a regular file is read.
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid()) RaiseOpenError(path, errno);
+    struct stat info {};
+    if (fstat(file.get(), &info) != 0) RaiseOpenError(path, errno);
+    if (!S_ISREG(info.st_mode)) RaiseOpenError(path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    if (flock(file.get(), LOCK_SH | LOCK_NB) != 0) RaiseOpenError(path, errno);
+    std::string content;
+    content.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = read(file.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) RaiseOpenError(path, errno);
+        if (got == 0) break;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    return content;  // the lock goes with the descriptor
+}
+
+void ReplaceFileContents(const std::string& path, std::string_view bytes) {
+    const std::string target = FinalTarget(path);
+    const Descriptor original(open(target.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!original.valid()) RaiseCreateError(path, errno);
+    if (flock(original.get(), LOCK_EX | LOCK_NB) != 0) RaiseCreateError(path, errno);
+    struct stat info {};
+    if (fstat(original.get(), &info) != 0) RaiseCreateError(path, errno);
+
+    TemporaryFile temporary(DirectoryPathOf(target));
+    if (!temporary.Opened()) RaiseCreateError(path, errno);
+    // The owner can only be kept by a privileged process; elsewhere the new
+    // file belongs to whoever rewrote it, as a recreated file would.
+    const bool ownerKept = fchown(temporary.fd(), info.st_uid, info.st_gid) == 0;
+    static_cast<void>(ownerKept);
+    if (fchmod(temporary.fd(), info.st_mode & 07777) != 0) RaiseCreateError(path, errno);
+    if (!WriteAll(temporary.fd(), bytes)) RaiseCreateError(path, errno);
+    if (fsync(temporary.fd()) != 0) RaiseCreateError(path, errno);
+    if (!temporary.Close()) RaiseCreateError(path, errno);
+    if (!temporary.RenameTo(target)) RaiseCreateError(path, errno);
+
+    // Make the rename itself durable; the content is already safe either way.
+    const std::string folder = DirectoryOf(target);
+    const Descriptor directory(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.valid()) fsync(directory.get());
+}
+
+}  // namespace tunox

@@ -1,0 +1,27 @@
+#pragma once
+// Reading a whole file and replacing a file's content, for the INI file that
+// the program shares with the Tunox application. Both take an advisory lock
+// without waiting, so a file that the application holds is left alone. Both
+// raise on failure, naming the file and the system's reason.
+
+#include <string>
+#include <string_view>
+
+namespace tunox {
+
+// The whole content of `path`, read under a shared advisory lock (flock).
+// Raises EFOpenError "Unable to open file "<path>": <reason>" when the file
+// cannot be opened, locked or read.
+std::string ReadFileContents(const std::string& path);
+
+// Replaces the content of the existing file `path` with `bytes` so that the
+// file is never lost or half written: the new content goes to a temporary
+// file in the same folder, is flushed to disk and given the original's
+// permission bits (and owner, where allowed), then renamed over the
+// original. A symbolic link is followed and stays a link. The original is
+// held under an exclusive advisory lock meanwhile. Raises EFCreateError
+// "Unable to create file "<path>": <reason>" and leaves the original
+// untouched on any failure.
+void ReplaceFileContents(const std::string& path, std::string_view bytes);
+
+}  // namespace tunox

@@ -1,0 +1,32 @@
+#pragma once
+// Guessing the encoding of a text file and converting it to UTF-8. The INI
+// file is shared with the Tunox application and may have been saved by an
+// editor in UTF-16 or in an 8-bit code page; the program works in UTF-8.
+
+#include <string>
+#include <string_view>
+
+namespace tunox {
+
+inline constexpr std::string_view EncodingUTF8 = "utf8";
+inline constexpr std::string_view EncodingUTF8BOM = "utf8bom";
+inline constexpr std::string_view EncodingUCS2LE = "ucs2le";
+inline constexpr std::string_view EncodingUCS2BE = "ucs2be";
+// Text that is not UTF-8 is taken as ISO-8859-1 (every byte one character).
+inline constexpr std::string_view EncodingLatin1 = "iso88591";
+
+// "utf8bom" (EF BB BF), "ucs2le" (FF FE), "ucs2be" (FE FF), "utf8" when the
+// whole text is valid UTF-8 (plain ASCII and the empty text included),
+// otherwise "iso88591".
+std::string GuessEncoding(std::string_view bytes);
+
+// Whether `bytes` is well-formed UTF-8: shortest forms only, no surrogates,
+// nothing above U+10FFFF, no sequence cut off at the end.
+bool IsValidUtf8(std::string_view bytes);
+
+// Converts `bytes` from the encoding that GuessEncoding named to UTF-8
+// without a byte-order mark. UTF-16 texts lose their mark and an odd last
+// byte; an unpaired surrogate becomes U+FFFD. Never fails.
+std::string ConvertEncodingToUtf8(std::string_view bytes, std::string_view encoding);
+
+}  // namespace tunox
