@@ -26,10 +26,7 @@ protected:
     void SetUp() override {
         test::ConnectTo(connection, GetParam());
         // One table per test: the tests run in parallel on the same server.
-        table = "t_";
-        for (char c : LowerCaseAscii(::testing::UnitTest::GetInstance()->current_test_info()->name()))
-            table += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        table = table.substr(0, 60);
+        table = test::TestTablePrefix() + "values";
         const ServerEngine& e = GetParam();
         Exec(query, "DROP TABLE IF EXISTS " + table);
         Exec(query, "CREATE TABLE " + table + " (id " + e.autoId + ", i INTEGER, l BIGINT, d " + e.doubleType +
