@@ -16,7 +16,7 @@ namespace tunox::test {
 // everything in it when the object goes.
 class TempDir {
 public:
-    explicit TempDir(std::string_view prefix = "tunox-test-");
+    explicit TempDir(std::string_view prefix = "tunox-cli-");
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -17,73 +17,75 @@ class PostgresCatalogue : public ::testing::Test {
 protected:
     void SetUp() override {
         test::ConnectTo(connection, test::ServerEngines()[0]);
-        Exec(query, "DROP SCHEMA IF EXISTS tunox_other CASCADE");
-        Exec(query, "DROP TABLE IF EXISTS catparam, \"CatMixed\", catxtree");
-        Exec(query, "CREATE TABLE catparam (ID INTEGER, Foto_ID INTEGER)");
-        Exec(query, "CREATE TABLE \"CatMixed\" (a INTEGER)");
-        Exec(query, "CREATE TABLE catxtree (a INTEGER)");
-        Exec(query, "CREATE SCHEMA tunox_other");
-        Exec(query, "CREATE TABLE tunox_other.catelsewhere (a INTEGER)");
+        Drop();
+        Exec(query, "CREATE TABLE " + p + "param (ID INTEGER, Foto_ID INTEGER)");
+        Exec(query, "CREATE TABLE \"" + p + "Mixed\" (a INTEGER)");
+        Exec(query, "CREATE TABLE " + p + "xtree (a INTEGER)");
+        Exec(query, "CREATE SCHEMA " + p + "other");
+        Exec(query, "CREATE TABLE " + p + "other." + p + "elsewhere (a INTEGER)");
     }
-    void TearDown() override {
-        Exec(query, "DROP SCHEMA IF EXISTS tunox_other CASCADE");
-        Exec(query, "DROP TABLE IF EXISTS catparam, \"CatMixed\", catxtree");
+    void TearDown() override { Drop(); }
+    void Drop() {
+        Exec(query, "DROP SCHEMA IF EXISTS " + p + "other CASCADE");
+        Exec(query, "DROP TABLE IF EXISTS " + p + "param, \"" + p + "Mixed\", " + p + "xtree");
     }
+    const std::string p = test::TestTablePrefix();
     TZConnection connection;
     TZQuery query{&connection};
 };
 
 TEST_F(PostgresCatalogue, TableExistsLooksInPublicWithTheLowerCasedName) {
-    const std::pair<const char*, bool> cases[] = {
-        {"catparam", true},      {"CatParam", true},  {"cat_tree", true},  {"catelsewhere", false},
-        {"CatMixed", false},  // the name is lower-cased, the table's is not
-        {"missing", false},
+    const std::pair<std::string, bool> cases[] = {
+        {p + "param", true},      {p + "PARAM", true},  {p + "_tree", true},  {p + "elsewhere", false},
+        {p + "Mixed", false},  // the name is lower-cased, the table's is not
+        {p + "missing", false},
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(TableExists(query, name, dbtPostgreSQL), expected) << name;
 }
 
 TEST_F(PostgresCatalogue, FieldExistsReadsTheColumnsOfTheLowerCasedTable) {
-    EXPECT_TRUE(FieldExists(query, "CatParam", "Foto_ID", dbtPostgreSQL));
-    EXPECT_TRUE(FieldExists(query, "catparam", "id", dbtPostgreSQL));
-    EXPECT_FALSE(FieldExists(query, "catparam", "nope", dbtPostgreSQL));
-    EXPECT_FALSE(FieldExists(query, "catelsewhere", "a", dbtPostgreSQL));
+    EXPECT_TRUE(FieldExists(query, p + "Param", "Foto_ID", dbtPostgreSQL));
+    EXPECT_TRUE(FieldExists(query, p + "param", "id", dbtPostgreSQL));
+    EXPECT_FALSE(FieldExists(query, p + "param", "nope", dbtPostgreSQL));
+    EXPECT_FALSE(FieldExists(query, p + "elsewhere", "a", dbtPostgreSQL));
 }
 
 class MysqlCatalogue : public ::testing::Test {
 protected:
     void SetUp() override {
         test::ConnectTo(connection, test::ServerEngines()[1]);
-        Exec(query, "DROP TABLE IF EXISTS catparam, catxtree");
-        Exec(query, "CREATE TABLE catparam (ID INTEGER, Foto_ID INTEGER)");
-        Exec(query, "CREATE TABLE catxtree (a INTEGER)");
+        Exec(query, "DROP TABLE IF EXISTS " + p + "param, " + p + "xtree");
+        Exec(query, "CREATE TABLE " + p + "param (ID INTEGER, Foto_ID INTEGER)");
+        Exec(query, "CREATE TABLE " + p + "xtree (a INTEGER)");
     }
-    void TearDown() override { Exec(query, "DROP TABLE IF EXISTS catparam, catxtree"); }
+    void TearDown() override { Exec(query, "DROP TABLE IF EXISTS " + p + "param, " + p + "xtree"); }
+    const std::string p = test::TestTablePrefix();
     TZConnection connection;
     TZQuery query{&connection};
 };
 
 TEST_F(MysqlCatalogue, TableExistsUsesShowTablesLike) {
-    const std::pair<const char*, bool> cases[] = {
-        {"catparam", true}, {"cat_tree", true}, {"cat%", true}, {"missing", false}, {"catparam2", false}};
+    const std::pair<std::string, bool> cases[] = {
+        {p + "param", true}, {p + "_tree", true}, {p + "%", true}, {p + "missing", false}, {p + "param2", false}};
     for (const auto& [name, expected] : cases) EXPECT_EQ(TableExists(query, name, dbtMySQL), expected) << name;
 }
 
 TEST_F(MysqlCatalogue, ANameWithQuotesStaysAName) {
     // SHOW TABLES takes no placeholder: the name goes as an escaped literal.
-    for (const char* name : {"x' OR '1'='1", "catparam'; DROP TABLE catparam; --", "cat\\", "\\'"})
+    for (const std::string& name : {p + "x' OR '1'='1", p + "param'; DROP TABLE " + p + "param; --", p + "\\", std::string("\\'")})
         EXPECT_FALSE(TableExists(query, name, dbtMySQL)) << name;
-    EXPECT_TRUE(TableExists(query, "catparam", dbtMySQL));
+    EXPECT_TRUE(TableExists(query, p + "param", dbtMySQL));
 }
 
 TEST_F(MysqlCatalogue, FieldExistsIgnoresLetterCase) {
-    EXPECT_TRUE(FieldExists(query, "catparam", "foto_id", dbtMySQL));
-    EXPECT_FALSE(FieldExists(query, "catparam", "Foto", dbtMySQL));
-    EXPECT_FALSE(FieldExists(query, "missing", "ID", dbtMySQL));
+    EXPECT_TRUE(FieldExists(query, p + "param", "foto_id", dbtMySQL));
+    EXPECT_FALSE(FieldExists(query, p + "param", "Foto", dbtMySQL));
+    EXPECT_FALSE(FieldExists(query, p + "missing", "ID", dbtMySQL));
 }
 
 TEST_F(MysqlCatalogue, AServerErrorPassesToTheCaller) {
     // The Firebird statement means nothing to MariaDB.
-    EXPECT_THROW(TableExists(query, "catparam", dbtFirebird), EDatabaseError);
+    EXPECT_THROW(TableExists(query, p + "param", dbtFirebird), EDatabaseError);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/db_version.h"
+#include "database/index_catalogue.h"
 #include "database/module_state.h"
 #include "database/schema_builder.h"
 #include "database/tables/table_definitions.h"
@@ -53,6 +54,7 @@ protected:
         connection.Protocol = "sqlite-3";
         connection.Database = dir.File("backup.sq3");
         connection.Connect();
+        Exec(query, "PRAGMA synchronous=OFF");  // speed only: the file is thrown away
     }
 
     std::vector<std::string> Column(const std::string& sql, int column = 0) {
@@ -247,6 +249,30 @@ TEST_F(SqliteSchema, OnlyTheFirstVersionRowIsEdited) {
     query.Close();
     EXPECT_EQ(Column("SELECT ID || ':' || ParName || ':' || ValText FROM param ORDER BY ID"),
               (std::vector<std::string>{"1:DB-Version:V4.3.26100", "7:second:old"}));
+}
+
+TEST_F(SqliteSchema, UnknownDialectRunsTheGenericTextsWithoutIndexes) {
+    ModuleStateForBuild state(true);
+    CreateTables(query, 8);
+    EXPECT_EQ(TableNames().size(), 32u);
+    EXPECT_TRUE(Indexes().empty());
+    EXPECT_EQ(Column("SELECT ValText FROM param"), std::vector<std::string>{DbVersion});
+}
+
+TEST_F(SqliteSchema, AllIndexesOnABuiltSchema) {
+    ModuleStateForBuild state(false);
+    CreateTables(query, dbtSQLite);
+    query.Close();
+    auto expected = ExpectedIndexes(false);
+    for (const IndexEntry& entry : AllIndexEntries()) {
+        const std::string table(entry.Table), columns(entry.Columns);
+        expected[table + "_" + ReplaceAll(columns, ",", "_") + "_IX"] = table + ":" + columns + ":" + (entry.Unique ? "u" : "-");
+    }
+    CreateAllIndexes(query, dbtSQLite);
+    const auto indexes = Indexes();
+    EXPECT_EQ(indexes, expected);
+    EXPECT_EQ(indexes.at("projektpos_Projekt_Pos_ID_IX"), "projektpos:Projekt_Pos_ID:-");
+    EXPECT_EQ(indexes.at("bauteilkiste_Kiste_ID_Old_IX"), "bauteilkiste:Kiste_ID_Old:-");
 }
 
 TEST_F(SqliteSchema, FailureLeavesTheCallersTransactionOpen) {

@@ -89,6 +89,7 @@ protected:
         connection.Protocol = "sqlite-3";
         connection.Database = dir.File("schema.sq3");
         connection.Connect();
+        Exec(query, "PRAGMA synchronous=OFF");  // speed only: the file is thrown away
         Exec(query, "CREATE TABLE foto (ID INTEGER PRIMARY KEY, ID_ID INTEGER, Bild BLOB)");
         Exec(query, "INSERT INTO foto (ID, ID_ID) VALUES (1, 0), (2, 1), (3, NULL)");
         Exec(query, "CREATE TABLE adr (ID INTEGER PRIMARY KEY, ID_ID INTEGER, Bezeichnung VARCHAR(100))");

@@ -378,7 +378,7 @@ std::string CharacterSetOf(const std::string& codepage) {
 class MyConnection : public DriverConnection {
 public:
     explicit MyConnection(const TZConnection& settings) : session_(std::make_shared<MySession>()) {
-        session_->api = std::make_shared<const MysqlApi>(settings.LibraryLocation);
+        session_->api = AcquireMysqlApi(settings.LibraryLocation);
         const MysqlApi& api = *session_->api;
         session_->mysql = api.init(nullptr);
         MYSQL* mysql = session_->mysql;

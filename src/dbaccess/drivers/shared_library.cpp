@@ -15,12 +15,8 @@ std::string LoaderError() {
 
 SharedLibrary::SharedLibrary(const std::string& file) : file_(file) {
     // RTLD_LOCAL: two client libraries that export the same names (MySQL's
-    // and MariaDB's) must not resolve into each other. RTLD_NODELETE: a
-    // client library, once loaded, stays for the process; its global state
-    // (MariaDB's is made once per process and freed only by an explicit
-    // library end, which no single connection may call while others live)
-    // stays valid and reachable instead of being unmapped under it.
-    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    // and MariaDB's) must not resolve into each other.
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr)
         throw EDatabaseError("Cannot load the client library \"" + file + "\": " + LoaderError());
 }
