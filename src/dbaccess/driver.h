@@ -71,6 +71,9 @@ public:
     // Whether a backslash escapes the next character inside a string
     // literal (MySQL), which matters when parameters are looked for.
     virtual bool BackslashEscapesInStrings() const { return false; }
+    // False for a statement whose parameters the server cannot take as
+    // placeholders (MySQL's SHOW ... LIKE): they are written as literals.
+    virtual bool CanBindParametersIn(std::string_view) const { return Placeholders() != PlaceholderStyle::Literal; }
     // `sql` uses this driver's placeholders; `parameterCount` of them.
     virtual std::unique_ptr<DriverStatement> Prepare(const std::string& sql, int parameterCount) = 0;
     // A column or table name quoted for this server.
@@ -81,7 +84,8 @@ public:
                                                        std::string_view tableName) = 0;
     // What follows "INSERT INTO <table>" when no column is assigned.
     virtual std::string DefaultValuesClause() const { return " DEFAULT VALUES"; }
-    // The value as an SQL literal; only drivers without parameter binding.
+    // The value as an SQL literal, escaped by the driver's rules; for drivers
+    // without binding and for statements that take no placeholders.
     virtual std::string Literal(const BoundValue& value) const;
 };
 

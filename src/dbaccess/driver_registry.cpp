@@ -2,6 +2,7 @@
 #include "dbaccess/database_error.h"
 #include "dbaccess/driver.h"
 #include "dbaccess/driver_kind.h"
+#include "dbaccess/drivers/freetds_driver.h"
 #include "dbaccess/drivers/mysql_driver.h"
 #include "dbaccess/drivers/postgresql_driver.h"
 #include "dbaccess/drivers/sqlite_driver.h"
@@ -17,7 +18,7 @@ std::unique_ptr<DriverConnection> OpenDriverConnection(const TZConnection& conne
         case DriverKind::Sqlite: return OpenSqliteConnection(connection);
         case DriverKind::PostgreSql: return OpenPostgresConnection(connection);
         case DriverKind::MySql: return OpenMysqlConnection(connection);
-        case DriverKind::DbLibrary:
+        case DriverKind::DbLibrary: return OpenFreeTdsConnection(connection);
         case DriverKind::None: break;
     }
     throw EDatabaseError("No database driver for protocol \"" + connection.Protocol + "\"");

@@ -73,7 +73,7 @@ std::unique_ptr<DriverStatement> PrepareWithParameters(DriverConnection& driver,
     std::vector<BoundValue> bound;
     for (const FieldValue& value : values) bound.push_back({&value, ftUnknown});
 
-    if (driver.Placeholders() == PlaceholderStyle::Literal) {
+    if (!driver.CanBindParametersIn(text)) {
         std::vector<std::string> literals;
         for (const BoundValue& value : bound) literals.push_back(driver.Literal(value));
         return driver.Prepare(RenderWithLiterals(parsed, literals), 0);

@@ -26,10 +26,7 @@ protected:
     void SetUp() override {
         test::ConnectTo(connection, GetParam());
         // One table per test: the tests run in parallel on the same server.
-        table = "t_";
-        for (char c : LowerCaseAscii(::testing::UnitTest::GetInstance()->current_test_info()->name()))
-            table += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        table = table.substr(0, 60);
+        table = test::TestTablePrefix() + "values";
         const ServerEngine& e = GetParam();
         Exec(query, "DROP TABLE IF EXISTS " + table);
         Exec(query, "CREATE TABLE " + table + " (id " + e.autoId + ", i INTEGER, l BIGINT, d " + e.doubleType +
@@ -288,6 +285,40 @@ TEST_P(ServerValues, AnotherStatementRunsWhileAResultStreams) {
     query.Close();
     OpenSql(other, "SELECT count(*) FROM " + table);
     EXPECT_EQ(other.Fields(0).AsInteger(), 50);
+}
+
+TEST(PostgresStatements, ATableCopyPreparesItsInsertOnce) {
+    TZConnection connection;
+    test::ConnectTo(connection, test::ServerEngines()[0]);
+    TZQuery query(&connection);
+    const std::string table = test::TestTablePrefix() + "copy";
+    Exec(query, "DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (a INTEGER, b TEXT)");
+    TZQuery prepared(&connection);
+    const auto preparedCount = [&] {
+        OpenSql(prepared, "SELECT count(*) FROM pg_prepared_statements");
+        return prepared.Fields(0).AsInteger();
+    };
+    OpenSql(query, "SELECT * FROM " + table);
+    for (int i = 0; i < 20; ++i) {
+        query.Append();
+        query.FieldByName("a").SetAsInteger(i);
+        query.FieldByName("b").SetAsString("row");
+        query.Post();
+    }
+    EXPECT_EQ(preparedCount(), 1);
+    // Another set of assigned columns: another statement, the old one released.
+    for (int i = 0; i < 3; ++i) {
+        query.Append();
+        query.FieldByName("a").SetAsInteger(i);
+        query.Post();
+    }
+    EXPECT_EQ(preparedCount(), 1);
+    query.Close();
+    EXPECT_EQ(preparedCount(), 0);
+    OpenSql(query, "SELECT count(*), count(b) FROM " + table);
+    EXPECT_EQ(query.Fields(0).AsInteger(), 23);
+    EXPECT_EQ(query.Fields(1).AsInteger(), 20);
+    Exec(query, "DROP TABLE " + table);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerValues, ::testing::ValuesIn(test::ServerEngines()),

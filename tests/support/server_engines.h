@@ -2,7 +2,11 @@
 // The server engines that the integration tests run against, with the
 // column types each spells differently.
 
+#include <functional>
+#include <ostream>
 #include <string>
+
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "support/server_login.h"
@@ -30,6 +34,16 @@ inline std::vector<ServerEngine> ServerEngines() {
         {"MariaDB", "MariaDB-10", "MYSQL", "utf8", "INTEGER AUTO_INCREMENT PRIMARY KEY", "DOUBLE", "LONGTEXT",
          "LONGBLOB", "DATETIME(3)", "`", false},
     };
+}
+
+// Test names show the engine's name, not the bytes of the struct.
+inline void PrintTo(const ServerEngine& engine, std::ostream* os) { *os << engine.name; }
+
+// A name prefix of the running test's own: tests run in parallel on one server.
+inline std::string TestTablePrefix() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::size_t hash = std::hash<std::string>{}(std::string(info->test_suite_name()) + "." + info->name());
+    return "k" + std::to_string(hash % 1000000) + "_";
 }
 
 inline void ConnectTo(TZConnection& connection, const ServerEngine& engine) {

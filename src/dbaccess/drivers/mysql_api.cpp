@@ -1,11 +1,15 @@
 #include "dbaccess/drivers/mysql_api.h"
 
+#include <map>
+
+#include "dbaccess/database_error.h"
+
 namespace tunox {
 
-MysqlApi::MysqlApi(const std::string& libraryLocation)
-    : library(LoadClientLibrary(libraryLocation, {"libmariadb.so.3", "libmysqlclient.so.21", "libmysqlclient.so.20",
-                                                  "libmysqlclient.so.18"})) {
+MysqlApi::MysqlApi(std::unique_ptr<SharedLibrary> loaded) : library(std::move(loaded)) {
     const SharedLibrary& l = *library;
+    l.Load(server_init, "mysql_server_init");
+    l.Load(server_end, "mysql_server_end");
     l.Load(init, "mysql_init");
     l.Load(options, "mysql_options");
     l.LoadOptional(ssl_set, "mysql_ssl_set");
@@ -14,6 +18,7 @@ MysqlApi::MysqlApi(const std::string& libraryLocation)
     l.Load(error, "mysql_error");
     l.Load(errnum, "mysql_errno");
     l.Load(real_query, "mysql_real_query");
+    l.Load(real_escape_string, "mysql_real_escape_string");
     l.Load(affected_rows, "mysql_affected_rows");
     l.Load(store_result, "mysql_store_result");
     l.Load(free_result, "mysql_free_result");
@@ -33,6 +38,22 @@ MysqlApi::MysqlApi(const std::string& libraryLocation)
     l.Load(stmt_free_result, "mysql_stmt_free_result");
     l.Load(stmt_close, "mysql_stmt_close");
     l.Load(stmt_error, "mysql_stmt_error");
+    if (server_init(0, nullptr, nullptr) != 0)
+        throw EDatabaseError("The client library \"" + library->File() + "\" could not be initialised");
+}
+
+MysqlApi::~MysqlApi() { server_end(); }
+
+std::shared_ptr<const MysqlApi> AcquireMysqlApi(const std::string& libraryLocation) {
+    // Keyed by the loader's handle: two names of one file are one library.
+    static std::map<void*, std::weak_ptr<const MysqlApi>> loaded;
+    auto library = LoadClientLibrary(libraryLocation, {"libmariadb.so.3", "libmysqlclient.so.21",
+                                                       "libmysqlclient.so.20", "libmysqlclient.so.18"});
+    void* handle = library->Handle();
+    if (auto existing = loaded[handle].lock()) return existing;
+    auto api = std::make_shared<const MysqlApi>(std::move(library));
+    loaded[handle] = api;
+    return api;
 }
 
 }  // namespace tunox

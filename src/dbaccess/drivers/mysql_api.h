@@ -13,10 +13,18 @@
 
 namespace tunox {
 
+// Initialises the client library when loaded and ends it when the last
+// user goes: libmariadb keeps process-wide state (TLS library, character
+// sets) that only mysql_server_end releases. Shared through AcquireMysqlApi.
 struct MysqlApi {
-    explicit MysqlApi(const std::string& libraryLocation);
+    explicit MysqlApi(std::unique_ptr<SharedLibrary> loaded);
+    ~MysqlApi();
+    MysqlApi(const MysqlApi&) = delete;
+    MysqlApi& operator=(const MysqlApi&) = delete;
 
     std::unique_ptr<SharedLibrary> library;
+    decltype(&::mysql_server_init) server_init;
+    decltype(&::mysql_server_end) server_end;
     decltype(&::mysql_init) init;
     decltype(&::mysql_options) options;
     decltype(&::mysql_ssl_set) ssl_set = nullptr;  // missing in the newest libmysqlclient
@@ -25,6 +33,7 @@ struct MysqlApi {
     decltype(&::mysql_error) error;
     decltype(&::mysql_errno) errnum;
     decltype(&::mysql_real_query) real_query;
+    decltype(&::mysql_real_escape_string) real_escape_string;
     decltype(&::mysql_affected_rows) affected_rows;
     decltype(&::mysql_store_result) store_result;
     decltype(&::mysql_free_result) free_result;
@@ -45,5 +54,9 @@ struct MysqlApi {
     decltype(&::mysql_stmt_close) stmt_close;
     decltype(&::mysql_stmt_error) stmt_error;
 };
+
+// The one MysqlApi of the client library that `libraryLocation` (or the
+// default names) loads; every connection over the same library shares it.
+std::shared_ptr<const MysqlApi> AcquireMysqlApi(const std::string& libraryLocation);
 
 }  // namespace tunox

@@ -378,7 +378,7 @@ std::string CharacterSetOf(const std::string& codepage) {
 class MyConnection : public DriverConnection {
 public:
     explicit MyConnection(const TZConnection& settings) : session_(std::make_shared<MySession>()) {
-        session_->api = std::make_shared<const MysqlApi>(settings.LibraryLocation);
+        session_->api = AcquireMysqlApi(settings.LibraryLocation);
         const MysqlApi& api = *session_->api;
         session_->mysql = api.init(nullptr);
         MYSQL* mysql = session_->mysql;
@@ -425,6 +425,36 @@ public:
         return std::make_unique<MyStatement>(session_, sql, parameterCount);
     }
 
+    // The pattern of SHOW ... LIKE must be a literal in MySQL's grammar.
+    bool CanBindParametersIn(std::string_view sql) const override {
+        const std::string start = UpperCaseAscii(Trim(sql.substr(0, 16)));
+        return !StartsWith(start, "SHOW");
+    }
+
+    // Escaped by the client library itself, which knows the connection's
+    // character set and the server's quoting rules.
+    std::string Literal(const BoundValue& bound) const override {
+        const FieldValue& v = *bound.value;
+        switch (v.kind) {
+            case FieldValue::Null: return "NULL";
+            case FieldValue::Integer: return std::to_string(v.integer);
+            case FieldValue::Float:
+                if (!IsDateTimeKind(bound.target)) return ExactFloatText(v.number);
+                return Quoted(DateTimeTextFor(v.number, bound.target));
+            case FieldValue::Text: return Quoted(v.text);
+            case FieldValue::Bytes: {
+                static const char digits[] = "0123456789ABCDEF";
+                std::string hex = "X'";
+                for (unsigned char c : v.text) {
+                    hex += digits[c >> 4];
+                    hex += digits[c & 15];
+                }
+                return hex + "'";
+            }
+        }
+        return "NULL";
+    }
+
     std::string QuoteIdentifier(std::string_view name) const override {
         std::string quoted = "`";
         for (char c : name) {
@@ -453,6 +483,14 @@ public:
     }
 
 private:
+    std::string Quoted(const std::string& text) const {
+        std::string escaped(text.size() * 2 + 1, '\0');
+        const unsigned long length =
+            session_->api->real_escape_string(session_->mysql, escaped.data(), text.data(), text.size());
+        escaped.resize(length);
+        return "'" + escaped + "'";
+    }
+
     static int SslSlot(const std::string& name) {
         const char* names[] = {"ssl_key", "ssl_cert", "ssl_ca", "ssl_capath", "ssl_cipher"};
         for (int i = 0; i < 5; ++i)

@@ -11,6 +11,7 @@ PostgresApi::PostgresApi(const std::string& libraryLocation)
     l.Load(status, "PQstatus");
     l.Load(errorMessage, "PQerrorMessage");
     l.Load(finish, "PQfinish");
+    l.Load(setNoticeProcessor, "PQsetNoticeProcessor");
     l.Load(exec, "PQexec");
     l.Load(execParams, "PQexecParams");
     l.Load(prepare, "PQprepare");

@@ -21,6 +21,7 @@ struct PostgresApi {
     decltype(&::PQstatus) status;
     decltype(&::PQerrorMessage) errorMessage;
     decltype(&::PQfinish) finish;
+    decltype(&::PQsetNoticeProcessor) setNoticeProcessor;
     decltype(&::PQexec) exec;
     decltype(&::PQexecParams) execParams;
     decltype(&::PQprepare) prepare;

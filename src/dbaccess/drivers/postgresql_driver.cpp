@@ -226,11 +226,14 @@ public:
         params_.Build(values_);
         // A statement run more than once (the INSERT of a table copy) is
         // prepared on the server once and then only executed.
-        if (preparedName_.empty() && ++executions_ > 1) {
+        if (!values_.empty() && preparedName_.empty() && ++executions_ > 1) {
             const std::string name = "tunox_" + std::to_string(++session_->statementCount);
             RowsOf(*session_, api.prepare(session_->conn, name.c_str(), sql_.c_str(), params_.Count(), nullptr));
             preparedName_ = name;
         }
+        // Without parameters the simple protocol runs the text as written,
+        // also several statements separated by semicolons.
+        if (values_.empty() && preparedName_.empty()) return RowsOf(*session_, api.exec(session_->conn, sql_.c_str()));
         PGresult* result =
             preparedName_.empty()
                 ? api.execParams(session_->conn, sql_.c_str(), params_.Count(), nullptr, params_.Values(),
@@ -292,6 +295,9 @@ public:
         session_->conn = api.connectdb(BuildConninfo(entries).c_str());
         if (session_->conn == nullptr) throw EDatabaseError("libpq could not allocate a connection");
         if (api.status(session_->conn) != CONNECTION_OK) session_->FailConnection();
+        // Notices ("table does not exist, skipping") are no errors; libpq
+        // would print them on standard error, into the program's output.
+        api.setNoticeProcessor(session_->conn, [](void*, const char*) {}, nullptr);
         // Doubles in their shortest exact form, so they survive bit for bit.
         RowsOf(*session_, api.exec(session_->conn, "SET extra_float_digits = 3"));
     }

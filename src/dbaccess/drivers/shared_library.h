@@ -19,6 +19,8 @@ public:
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
     const std::string& File() const { return file_; }
+    // The loader's handle; the same for every load of one file.
+    void* Handle() const { return handle_; }
 
     // The address of `symbol`; throws EDatabaseError when the library lacks it.
     void* Symbol(const char* symbol) const;

@@ -1,0 +1,110 @@
+// The pure parts of the drivers: field kinds by column type, PostgreSQL's
+// text forms, and libpq connection strings.
+
+#include <gtest/gtest.h>
+#include <mariadb/mysql.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "dbaccess/drivers/mysql_column_kind.h"
+#include "dbaccess/drivers/postgresql_values.h"
+#include "dbaccess/drivers/sqlite_column_kind.h"
+#include "dbaccess/drivers/value_text.h"
+#include "util/date_time_number.h"
+
+namespace tunox {
+namespace {
+
+TEST(SqliteColumnKind, FollowsTheDeclaredType) {
+    const std::pair<const char*, TFieldType> cases[] = {
+        {"INTEGER", ftInteger}, {"int", ftInteger},      {"BIGINT", ftLargeint}, {"DOUBLE", ftFloat},
+        {"REAL", ftFloat},      {"NUMERIC(10,2)", ftFloat}, {"VARCHAR(50)", ftString}, {"CHAR(3)", ftString},
+        {"TEXT", ftMemo},       {"JSON", ftMemo},        {"CLOB", ftMemo},       {"BLOB", ftBlob},
+        {"DATE", ftDate},       {"DATETIME", ftDateTime}, {"TIMESTAMP", ftDateTime}, {"TIME", ftTime},
+        {"", ftString},         {"BOOLEAN", ftBoolean},
+    };
+    for (const auto& [declared, kind] : cases) EXPECT_EQ(SqliteColumnKind(declared), kind) << declared;
+}
+
+TEST(MysqlColumnKind, FollowsTypeFlagsAndCharacterSet) {
+    const struct {
+        enum_field_types type;
+        unsigned int flags;
+        unsigned int charset;
+        TFieldType kind;
+    } cases[] = {
+        {MYSQL_TYPE_LONG, 0, 63, ftInteger},          {MYSQL_TYPE_LONG, UNSIGNED_FLAG, 63, ftLargeint},
+        {MYSQL_TYPE_LONGLONG, 0, 63, ftLargeint},     {MYSQL_TYPE_DOUBLE, 0, 63, ftFloat},
+        {MYSQL_TYPE_NEWDECIMAL, 0, 63, ftFloat},      {MYSQL_TYPE_VAR_STRING, 0, 45, ftString},
+        {MYSQL_TYPE_VAR_STRING, 0, 63, ftBytes},      {MYSQL_TYPE_BLOB, 0, 45, ftMemo},
+        {MYSQL_TYPE_BLOB, 0, 63, ftBlob},             {MYSQL_TYPE_DATE, 0, 63, ftDate},
+        {MYSQL_TYPE_DATETIME, 0, 63, ftDateTime},     {MYSQL_TYPE_TIMESTAMP, 0, 63, ftDateTime},
+        {MYSQL_TYPE_TIME, 0, 63, ftTime},             {MYSQL_TYPE_JSON, 0, 45, ftMemo},
+        {MYSQL_TYPE_STRING, ENUM_FLAG, 63, ftString},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MysqlColumnKind(c.type, c.flags, c.charset), c.kind) << c.type;
+}
+
+TEST(PostgresValues, KindsFollowTheTypeOids) {
+    const std::pair<PgOid, TFieldType> cases[] = {
+        {23, ftInteger}, {21, ftInteger}, {20, ftLargeint}, {701, ftFloat}, {1700, ftFloat}, {1043, ftString},
+        {25, ftMemo},    {114, ftMemo},   {3802, ftMemo},   {17, ftBlob},   {1082, ftDate},  {1114, ftDateTime},
+        {1184, ftDateTime}, {1083, ftTime}, {16, ftBoolean}, {2950, ftString},
+    };
+    for (const auto& [oid, kind] : cases) EXPECT_EQ(PostgresColumnKind(oid), kind) << oid;
+}
+
+TEST(PostgresValues, TextFormsBecomeExactValues) {
+    FieldValue v;
+    ReadPostgresText(20, "-9223372036854775808", v);
+    EXPECT_EQ(v.kind, FieldValue::Integer);
+    EXPECT_EQ(v.integer, INT64_MIN);
+    ReadPostgresText(701, "0.1", v);
+    EXPECT_EQ(v.number, 0.1);
+    ReadPostgresText(701, "-0", v);
+    EXPECT_TRUE(std::signbit(v.number));
+    ReadPostgresText(700, "0.1", v);  // a real: the float nearest to 0.1
+    EXPECT_EQ(v.number, static_cast<double>(0.1f));
+    ReadPostgresText(701, "Infinity", v);
+    EXPECT_TRUE(std::isinf(v.number));
+    ReadPostgresText(17, "\\x00ff5c27", v);
+    EXPECT_EQ(v.kind, FieldValue::Bytes);
+    EXPECT_EQ(v.text, std::string("\x00\xff\x5c\x27", 4));
+    ReadPostgresText(17, "\\x", v);
+    EXPECT_EQ(v.kind, FieldValue::Bytes);
+    EXPECT_EQ(v.text, "");
+    ReadPostgresText(1114, "2024-02-29 23:59:58.9994", v);
+    EXPECT_EQ(v.number, EncodeDateTime({2024, 2, 29, 23, 59, 58, 999}));
+    ReadPostgresText(1184, "2024-02-29 23:59:58.5+01", v);
+    EXPECT_EQ(v.number, EncodeDateTime({2024, 2, 29, 23, 59, 58, 500}));
+    ReadPostgresText(1184, "2024-02-29 23:59:58-05:30", v);
+    EXPECT_EQ(v.number, EncodeDateTime({2024, 2, 29, 23, 59, 58, 0}));
+    ReadPostgresText(1082, "1999-12-31", v);
+    EXPECT_EQ(v.number, EncodeDateTime({1999, 12, 31}));
+    ReadPostgresText(1082, "infinity", v);
+    EXPECT_EQ(v.kind, FieldValue::Text);
+    ReadPostgresText(1083, "06:00:00", v);
+    EXPECT_EQ(v.number, 0.25);
+    ReadPostgresText(1043, "", v);
+    EXPECT_EQ(v.kind, FieldValue::Text);
+    EXPECT_EQ(v.text, "");
+}
+
+TEST(PostgresValues, ConninfoQuotesEveryValue) {
+    EXPECT_EQ(BuildConninfo({{"host", "127.0.0.1"}, {"password", "a b'c\\d"}, {"dbname", ""}}),
+              "host='127.0.0.1' password='a b\\'c\\\\d' dbname=''");
+}
+
+TEST(ValueText, DoublesAndDatesForTheServer) {
+    EXPECT_EQ(ExactFloatText(0.1), "0.1");
+    EXPECT_EQ(ExactFloatText(-0.0), "-0");
+    EXPECT_EQ(ExactFloatText(5e-324), "5e-324");
+    const double moment = EncodeDateTime({2001, 2, 3, 4, 5, 6, 7});
+    EXPECT_EQ(DateTimeTextFor(moment, ftDateTime), "2001-02-03 04:05:06.007");
+    EXPECT_EQ(DateTimeTextFor(moment, ftDate), "2001-02-03");
+    EXPECT_EQ(DateTimeTextFor(moment, ftTime), "04:05:06.007");
+}
+
+}  // namespace
+}  // namespace tunox
