@@ -60,9 +60,7 @@ std::vector<TFileM> ListBackupFiles(const std::string& folder) {
 // The file exists, but this process may not write it.
 bool IsReadOnly(const std::string& path) { return access(path.c_str(), W_OK) != 0; }
 
-void WarnReadOnly(const std::string& path) {
-    std::cout << "W: Cannot delete \"ReadOnly\" file: " << path << std::endl;
-}
+void WarnReadOnly(const std::string& path) { std::cout << "W: Cannot delete \"ReadOnly\" file: " << path << std::endl; }
 
 // Empty files go first, walking from the end of the list; they no longer
 // count. A read-only one ends this pass.

@@ -60,7 +60,8 @@ void ApplyServerSettings(const IniFile& ini, TZConnection& connection) {
     ApplyPassword(ini, connection);
     ConnectionStringTemplate = ini.ReadString(kDB, "ConnectionString", "");
     ApplyLibraryLocation(ini, connection);
-    for (const auto& [name, value] : ini.ReadSectionValues("DB_Properties")) connection.Properties.SetValue(name, value);
+    for (const auto& [name, value] : ini.ReadSectionValues("DB_Properties"))
+        connection.Properties.SetValue(name, value);
 }
 
 }  // namespace

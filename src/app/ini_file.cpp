@@ -16,7 +16,8 @@ void ForEachLine(std::string_view text, OnLine onLine) {
             return;
         }
         onLine(text.substr(0, end));
-        const std::size_t next = (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? end + 2 : end + 1;
+        const std::size_t next =
+            (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? end + 2 : end + 1;
         text.remove_prefix(next);
     }
 }

@@ -41,8 +41,8 @@ std::string FindIniFile(std::string_view optionValue, std::string_view etcFolder
         if (IniFileExists(given)) found = std::move(given);
     }
     if (IniFileExists(found)) return found;
-    for (std::string candidate : {ResolvePath("%HOME%/Tunox/Tunox.ini"), ResolvePath("%HOME%/.tunox"),
-                                  EtcIniFileName(AppExeName, etcFolder)})
+    for (std::string candidate :
+         {ResolvePath("%HOME%/Tunox/Tunox.ini"), ResolvePath("%HOME%/.tunox"), EtcIniFileName(AppExeName, etcFolder)})
         if (IniFileExists(candidate)) return candidate;
     return found;
 }

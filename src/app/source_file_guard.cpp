@@ -8,7 +8,8 @@ namespace tunox {
 
 bool IsSourceDatabaseFile(const std::string& path) {
     if (SourceDbType != dbtSQLite || !SourceConnection) return false;
-    struct stat source {}, other {};
+    struct stat source {};
+    struct stat other {};
     if (stat(SourceConnection->Database.c_str(), &source) != 0 || stat(path.c_str(), &other) != 0) return false;
     return source.st_dev == other.st_dev && source.st_ino == other.st_ino;
 }

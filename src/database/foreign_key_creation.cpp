@@ -47,44 +47,41 @@ bool MySQLForeignKeyExists(TZQuery& query, const std::string& keyName) {
     return exists;
 }
 
-void BuildMySQLStatement(TZQuery& query, const std::string& table, const std::string& column,
-                         const std::string& refTable, const std::string& refColumn, const std::string& keyName,
-                         TDbForeignKey onUpdate, TDbForeignKey onDelete) {
-    SetFirstLine(query, "ALTER TABLE " + BackQuoted(table) + " ADD CONSTRAINT " + BackQuoted(keyName));
-    query.SQL.Add(" FOREIGN KEY (" + BackQuoted(column) + ") REFERENCES " + BackQuoted(refTable) + " (" +
-                  BackQuoted(refColumn) + ")");
-    if (onUpdate != dbfkNone) query.SQL.Add(" ON UPDATE " + ForeignKeyActionName(onUpdate));
-    if (onDelete != dbfkNone) query.SQL.Add(" ON DELETE " + ForeignKeyActionName(onDelete));
-}
-
-// An anonymous code block whose own condition decides, so a second build
-// adds nothing; ILIKE because the server keeps the bare name in lower case.
-void BuildPostgreSQLStatement(TZQuery& query, const std::string& table, const std::string& column,
-                              const std::string& refTable, const std::string& refColumn,
-                              const std::string& keyName, TDbForeignKey onUpdate, TDbForeignKey onDelete) {
-    SetFirstLine(query, "DO $do$ BEGIN");
-    query.SQL.Add("IF NOT EXISTS (SELECT 1 FROM pg_constraint WHERE conname ILIKE '" + keyName + "') THEN");
-    query.SQL.Add("ALTER TABLE " + table);
-    query.SQL.Add("ADD CONSTRAINT " + keyName);
-    query.SQL.Add("FOREIGN KEY (" + column + ") REFERENCES " + refTable + " (" + refColumn + ")");
-    if (onUpdate != dbfkNone) query.SQL.Add("ON UPDATE " + ForeignKeyActionName(onUpdate));
-    if (onDelete != dbfkNone) query.SQL.Add("ON DELETE " + ForeignKeyActionName(onDelete));
-    query.SQL.Add(";");
-    query.SQL.Add("END IF;");
-    query.SQL.Add("END $do$;");
-}
-
-void BuildMsStatement(TZQuery& query, const std::string& table, const std::string& column,
-                      const std::string& refTable, const std::string& refColumn, TDbForeignKey onUpdate,
-                      TDbForeignKey onDelete) {
-    SetFirstLine(query, "ALTER TABLE " + table);
-    query.SQL.Add(" ADD FOREIGN KEY IF NOT EXISTS (" + column + ")");
-    query.SQL.Add(" REFERENCES " + refTable + " (" + refColumn + ")");
-    if (onUpdate != dbfkNone) query.SQL.Add(" ON UPDATE " + ForeignKeyActionName(onUpdate));
-    if (onDelete != dbfkNone) query.SQL.Add(" ON DELETE " + ForeignKeyActionName(onDelete));
-}
-
 }  // namespace
+
+std::vector<std::string> ForeignKeyStatement(const std::string& table, const std::string& column,
+                                             const std::string& refTable, const std::string& refColumn,
+                                             TDbForeignKey onUpdate, TDbForeignKey onDelete, TDbType dbType) {
+    const std::string keyName = ForeignKeyName(table, column);
+    std::vector<std::string> lines;
+    if (dbType == dbtMySQL) {
+        lines.push_back("ALTER TABLE " + BackQuoted(table) + " ADD CONSTRAINT " + BackQuoted(keyName));
+        lines.push_back(" FOREIGN KEY (" + BackQuoted(column) + ") REFERENCES " + BackQuoted(refTable) + " (" +
+                        BackQuoted(refColumn) + ")");
+        if (onUpdate != dbfkNone) lines.push_back(" ON UPDATE " + ForeignKeyActionName(onUpdate));
+        if (onDelete != dbfkNone) lines.push_back(" ON DELETE " + ForeignKeyActionName(onDelete));
+    } else if (dbType == dbtPostgreSQL) {
+        // A code block whose own condition decides, so a second build adds
+        // nothing; ILIKE because the server keeps the bare name in lower case.
+        lines.push_back("DO $do$ BEGIN");
+        lines.push_back("IF NOT EXISTS (SELECT 1 FROM pg_constraint WHERE conname ILIKE '" + keyName + "') THEN");
+        lines.push_back("ALTER TABLE " + table);
+        lines.push_back("ADD CONSTRAINT " + keyName);
+        lines.push_back("FOREIGN KEY (" + column + ") REFERENCES " + refTable + " (" + refColumn + ")");
+        if (onUpdate != dbfkNone) lines.push_back("ON UPDATE " + ForeignKeyActionName(onUpdate));
+        if (onDelete != dbfkNone) lines.push_back("ON DELETE " + ForeignKeyActionName(onDelete));
+        lines.push_back(";");
+        lines.push_back("END IF;");
+        lines.push_back("END $do$;");
+    } else if (IsMsFamily(dbType)) {
+        lines.push_back("ALTER TABLE " + table);
+        lines.push_back(" ADD FOREIGN KEY IF NOT EXISTS (" + column + ")");
+        lines.push_back(" REFERENCES " + refTable + " (" + refColumn + ")");
+        if (onUpdate != dbfkNone) lines.push_back(" ON UPDATE " + ForeignKeyActionName(onUpdate));
+        if (onDelete != dbfkNone) lines.push_back(" ON DELETE " + ForeignKeyActionName(onDelete));
+    }
+    return lines;
+}
 
 void CreateForeignKey(TZQuery& query, const std::string& table, const std::string& column,
                       const std::string& refTable, const std::string& refColumn, TDbForeignKey onUpdate,
@@ -97,16 +94,10 @@ void CreateForeignKey(TZQuery& query, const std::string& table, const std::strin
     ExecQuery(query);
     query.SQL.Clear();
 
-    if (dbType == dbtMySQL) {
-        if (MySQLForeignKeyExists(query, keyName))
-            query.SQL.Clear();
-        else
-            BuildMySQLStatement(query, table, column, refTable, refColumn, keyName, onUpdate, onDelete);
-    } else if (dbType == dbtPostgreSQL) {
-        BuildPostgreSQLStatement(query, table, column, refTable, refColumn, keyName, onUpdate, onDelete);
-    } else if (IsMsFamily(dbType)) {
-        BuildMsStatement(query, table, column, refTable, refColumn, onUpdate, onDelete);
-    }
+    if (dbType == dbtMySQL && MySQLForeignKeyExists(query, keyName))
+        query.SQL.Clear();
+    else
+        SetLines(query.SQL, ForeignKeyStatement(table, column, refTable, refColumn, onUpdate, onDelete, dbType));
     if (!query.StatementText().empty()) ExecQuery(query);
 }
 

@@ -3,6 +3,7 @@
 // dialect, after turning the value 0 in the referencing column into NULL.
 
 #include <string>
+#include <vector>
 
 #include "database/db_types.h"
 #include "dbaccess/query.h"
@@ -30,10 +31,17 @@ std::string OnDeleteText(TDbForeignKey action);
 // The constraint's name: table "_" column "_fkey", both unchanged.
 std::string ForeignKeyName(const std::string& table, const std::string& column);
 
+// The statement that adds the key: MySQL's ALTER TABLE with back-quoted
+// names, PostgreSQL's code block that tests for the key itself, the MS
+// family's ALTER TABLE with "IF NOT EXISTS"; no lines for any other code.
+// A clause line is left out for dbfkNone.
+std::vector<std::string> ForeignKeyStatement(const std::string& table, const std::string& column,
+                                             const std::string& refTable, const std::string& refColumn,
+                                             TDbForeignKey onUpdate, TDbForeignKey onDelete, TDbType dbType);
+
 // Runs "UPDATE table SET column= NULL WHERE column=0" in every dialect, then
-// the key: MySQL when no key of that name exists in the current database,
-// PostgreSQL as a code block that tests for it itself, the MS family with
-// "IF NOT EXISTS"; SQLite, Firebird and other codes get the UPDATE only.
+// ForeignKeyStatement, in MySQL only when no key of that name exists in
+// the current database; SQLite, Firebird and other codes get the UPDATE only.
 // Runs in the caller's transaction; a failing statement raises.
 void CreateForeignKey(TZQuery& query, const std::string& table, const std::string& column,
                       const std::string& refTable, const std::string& refColumn, TDbForeignKey onUpdate,

@@ -54,30 +54,6 @@ bool PostgreSQLIndexExists(TZQuery& query, const std::string& indexName) {
     return exists;
 }
 
-void RunCreateIndex(TZQuery& query, const std::string& table, const std::string& fields,
-                    const std::string& indexName, bool unique) {
-    SetFirstLine(query, "CREATE " + UniqueText(unique) + "INDEX ");
-    query.SQL.Add(indexName + " ON " + table + "(" + fields + ");");
-    ExecQuery(query);
-}
-
-void RecreateMsIndex(TZQuery& query, const std::string& table, const std::vector<std::string>& columns,
-                     const std::string& indexName, bool unique) {
-    SetFirstLine(query, "IF EXISTS (SELECT name FROM sysindexes WHERE name = :Name1 ) DROP INDEX \"" + table +
-                            "\".\"" + indexName + "\"");
-    query.ParamByName("Name1").SetAsString(indexName);
-    ExecQuery(query);
-
-    std::string quotedColumns;
-    for (const auto& column : columns) {
-        if (!quotedColumns.empty()) quotedColumns += ',';
-        quotedColumns += "\"" + column + "\"";
-    }
-    SetFirstLine(query, "CREATE " + UniqueText(unique) + "INDEX ");
-    query.SQL.Add("\"" + indexName + "\" ON \"" + table + "\" (" + quotedColumns + ")");
-    ExecQuery(query);
-}
-
 }  // namespace
 
 std::string IndexName(const std::string& table, const std::string& fields) {
@@ -87,26 +63,48 @@ std::string IndexName(const std::string& table, const std::string& fields) {
     return ReplaceAll(ReplaceAll(name, " ", "_"), ",", "");
 }
 
+std::vector<std::string> CreateIndexStatement(const std::string& table, const std::string& fields, TDbType dbType,
+                                              bool unique) {
+    const std::string columnText = WithoutBlanks(fields);
+    const std::string indexName = IndexName(table, columnText);
+    const std::string create = "CREATE " + UniqueText(unique) + "INDEX ";
+    if (dbType == dbtSQLite) return {create + "IF NOT EXISTS ", indexName + " ON " + table + "(" + columnText + ");"};
+    if (dbType == dbtMySQL || dbType == dbtPostgreSQL)
+        return {create, indexName + " ON " + table + "(" + columnText + ");"};
+    if (IsMsFamily(dbType)) {
+        std::string quotedColumns;
+        for (const auto& column : SplitAtCommas(columnText)) {
+            if (!quotedColumns.empty()) quotedColumns += ',';
+            quotedColumns += "\"" + column + "\"";
+        }
+        return {create, "\"" + indexName + "\" ON \"" + table + "\" (" + quotedColumns + ")"};
+    }
+    return {};
+}
+
+std::string MsDropIndexLine(const std::string& table, const std::string& indexName) {
+    return "IF EXISTS (SELECT name FROM sysindexes WHERE name = :Name1 ) DROP INDEX \"" + table + "\".\"" +
+           indexName + "\"";
+}
+
 void CreateIndex(TZQuery& query, const std::string& table, const std::string& fields, TDbType dbType, bool unique) {
     const std::string columnText = WithoutBlanks(fields);
-    const std::vector<std::string> columns = SplitAtCommas(columnText);
-    for (const auto& column : columns)
+    for (const auto& column : SplitAtCommas(columnText))
         if (!FieldExists(query, table, column, dbType)) return;
     const std::string indexName = IndexName(table, columnText);
 
-    if (dbType == dbtSQLite) {
-        SetFirstLine(query, "CREATE " + UniqueText(unique) + "INDEX IF NOT EXISTS ");
-        query.SQL.Add(indexName + " ON " + table + "(" + columnText + ");");
+    if (dbType == dbtMySQL && MySQLIndexExists(query, table, columnText, indexName)) return;
+    if (dbType == dbtPostgreSQL && PostgreSQLIndexExists(query, indexName)) return;
+    if (IsMsFamily(dbType)) {
+        // Made anew every time: a changed definition replaces the old one.
+        SetFirstLine(query, MsDropIndexLine(table, indexName));
+        query.ParamByName("Name1").SetAsString(indexName);
         ExecQuery(query);
-    } else if (dbType == dbtMySQL) {
-        if (!MySQLIndexExists(query, table, columnText, indexName))
-            RunCreateIndex(query, table, columnText, indexName, unique);
-    } else if (dbType == dbtPostgreSQL) {
-        if (!PostgreSQLIndexExists(query, indexName)) RunCreateIndex(query, table, columnText, indexName, unique);
-    } else if (IsMsFamily(dbType)) {
-        RecreateMsIndex(query, table, columns, indexName, unique);
     }
-    // Firebird and unknown codes: no index.
+    std::vector<std::string> statement = CreateIndexStatement(table, columnText, dbType, unique);
+    if (statement.empty()) return;  // Firebird and unknown codes make no index
+    SetLines(query.SQL, std::move(statement));
+    ExecQuery(query);
 }
 
 }  // namespace tunox

@@ -1,0 +1,115 @@
+// The backup file name from option b (or the dated default) and the folder
+// it goes into.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_harness.h"
+
+namespace tunox::test {
+namespace {
+
+class BackupName : public testing::Test {
+protected:
+    BackupName() { WriteFile(prog_.Path("Tunox.sq3"), "the database"); }
+
+    // Runs with `args` and returns the name of the "AutoBackup: " line.
+    std::string BackupOf(const std::vector<std::string>& args, const RunOptions& options = {}) {
+        const RunResult run = prog_.Run(args, options);
+        EXPECT_EQ(run.exitStatus, 0) << run.out;
+        for (const std::string& line : run.Lines())
+            if (line.starts_with("AutoBackup: ")) return line.substr(12);
+        ADD_FAILURE() << "no AutoBackup line in:\n" << run.out;
+        return {};
+    }
+
+    ProgramDir prog_;
+    const std::string dated_ = TodayYymmdd() + " Backup.sq3";
+};
+
+TEST_F(BackupName, Rules) {
+    const std::string root = prog_.root();
+    MakeDirectory(root + "/existing");
+    MakeDirectory(prog_.home() + "/inhome");
+    struct Case {
+        std::string given;
+        std::string expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {root + "/existing", root + "/existing/" + dated_, "existing folder: dated name inside"},
+        {root + "/existing/", root + "/existing/" + dated_, "existing folder with trailing slash"},
+        {root + "/nofolder", root + "/nofolder.sq3", "missing folder: .sq3 appended"},
+        {root + "/x.SQ3", root + "/x.SQ3", "extension .sq3 in capitals kept"},
+        {root + "/x.Sq3", root + "/x.Sq3", "extension .sq3 in mixed case kept"},
+        {root + "/x.db", root + "/x.db.sq3", "other extension: .sq3 after it"},
+        {root + "/x.sq3.bak", root + "/x.sq3.bak.sq3", "only the last extension counts"},
+        {root + "/v1.2/file", root + "/v1.2/file.sq3", "a dot in the folder is no extension"},
+        {"bare", prog_.Path("bare.sq3"), "bare name: beside the program"},
+        {"%HOME%/inhome", prog_.home() + "/inhome.sq3", "folder through an environment reference: a file beside it"},
+        {root + "/new/deeper/b.sq3", root + "/new/deeper/b.sq3", "missing folders are created"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string backup = BackupOf({"-b", c.given});
+        EXPECT_EQ(backup, c.expected);
+        EXPECT_EQ(ReadFile(c.expected), "the database");
+    }
+}
+
+TEST_F(BackupName, DefaultIsDatedInBackupBesideTheProgram) {
+    RunOptions elsewhere;
+    elsewhere.workingDirectory = prog_.home();
+    EXPECT_EQ(BackupOf({}, elsewhere), prog_.Path("Backup/" + dated_));
+    EXPECT_EQ(ReadFile(prog_.Path("Backup/" + dated_)), "the database");
+    EXPECT_EQ(ListDirectory(prog_.home()), std::vector<std::string>{});
+}
+
+TEST_F(BackupName, TheLastOptionBCountsAndTheLongFormTakesNoValue) {
+    MakeDirectory(prog_.root() + "/a");
+    EXPECT_EQ(BackupOf({"-b", prog_.root() + "/x", "-b", prog_.root() + "/a"}), prog_.root() + "/a/" + dated_);
+    EXPECT_EQ(BackupOf({"--backup", prog_.root() + "/a"}), prog_.Path("Backup/" + dated_));
+}
+
+TEST_F(BackupName, FolderTestUsesTheWorkingDirectoryResolutionTheProgramDirectory) {
+    // "./sub" exists under the working directory only: it is taken as a folder,
+    // then resolved against the program directory, where it is created.
+    MakeDirectory(prog_.home() + "/sub");
+    RunOptions inHome;
+    inHome.workingDirectory = prog_.home();
+    EXPECT_EQ(BackupOf({"-b", "./sub"}, inHome), prog_.Path("sub/" + dated_));
+    EXPECT_EQ(ReadFile(prog_.Path("sub/" + dated_)), "the database");
+    EXPECT_EQ(ListDirectory(prog_.home() + "/sub"), std::vector<std::string>{});
+}
+
+TEST_F(BackupName, FileOfTheSameNameIsReplacedAndNotCounted) {
+    const std::string folder = prog_.root() + "/bk";
+    MakeDirectory(folder);
+    WriteFile(folder + "/" + dated_, "yesterday's run of today");
+    SetModificationTime(folder + "/" + dated_, 1000000000);  // the oldest of all
+    WriteFile(folder + "/older.sq3", "older");
+    SetModificationTime(folder + "/older.sq3", 1100000000);
+    EXPECT_EQ(BackupOf({"-b", folder, "-c", "1"}), folder + "/" + dated_);
+    EXPECT_EQ(ReadFile(folder + "/" + dated_), "the database");
+    EXPECT_EQ(ReadFile(folder + "/older.sq3"), "older");  // one older file kept
+}
+
+TEST_F(BackupName, FolderThatCannotBeCreated) {
+    WriteFile(prog_.root() + "/plainfile", "x");
+    const std::string wanted = prog_.root() + "/plainfile/sub/b.sq3";
+    const RunResult run = prog_.Run({"-b", wanted, "-c", "2"});
+    EXPECT_EQ(run.exitStatus, 1);
+    const std::vector<std::string> lines = run.Lines();
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines[1], "AutoBackup: " + wanted);
+    EXPECT_TRUE(lines[2].starts_with("Error: Cannot copy the database file \"" + prog_.Path("Tunox.sq3") + "\": "))
+        << lines[2];
+    EXPECT_TRUE(lines[2].ends_with(": Not a directory")) << lines[2];
+    EXPECT_EQ(lines[3], "AutoBackup finish.");
+    EXPECT_EQ(ReadFile(prog_.root() + "/plainfile"), "x");
+}
+
+}  // namespace
+}  // namespace tunox::test
