@@ -16,7 +16,11 @@ std::string LoaderError() {
 SharedLibrary::SharedLibrary(const std::string& file) : file_(file) {
     // RTLD_LOCAL: two client libraries that export the same names (MySQL's
     // and MariaDB's) must not resolve into each other.
-    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // RTLD_NODELETE: a client library, once loaded, stays for the process,
+    // and so do the libraries it brings in (TLS, Kerberos): their
+    // once-per-process state stays valid and reachable instead of being
+    // unmapped under it when the last connection goes.
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle_ == nullptr)
         throw EDatabaseError("Cannot load the client library \"" + file + "\": " + LoaderError());
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A client library loaded at run time. Owns the dlopen handle; the library
-// is unloaded when the last SharedLibrary that loaded it goes. Not copyable.
+// stays mapped until the process ends (see the constructor). Not copyable.
 
 #include <memory>
 #include <string>
