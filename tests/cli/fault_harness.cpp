@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +133,41 @@ RunResult ProgramRun::Wait() {
     result.signal = WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
     result.output = output_;
     return result;
+}
+
+UnwritableFolder::UnwritableFolder(const std::string& folder) : folder_(folder) {
+    if (geteuid() == 0 && SetImmutable(true)) {
+        how_ = "immutable attribute (chattr +i), program run as root";
+        return;
+    }
+    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    how_ = "folder mode 0555";
+    if (geteuid() == 0) {
+        options_.user = 65534;  // nobody
+        options_.group = 65534;
+        how_ += ", program run as user nobody";
+    }
+}
+
+UnwritableFolder::~UnwritableFolder() {
+    if (immutable_) SetImmutable(false);
+    std::error_code ignored;
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
+}
+
+bool UnwritableFolder::SetImmutable(bool on) {
+    const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    immutable_ = on && done;
+    return done;
 }
 
 void WriteFile(const std::string& path, const std::string& content) {

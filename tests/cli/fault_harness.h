@@ -81,6 +81,31 @@ inline RunResult RunToEnd(const std::string& exe, const std::vector<std::string>
     return ProgramRun(exe, arguments, options).Wait();
 }
 
+// Makes a folder unwritable for the program: the immutable attribute when
+// the tests run as root and the file system has it, else mode 0555 (and,
+// as root, the program run as the unprivileged user nobody). Undone when
+// destroyed.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const std::string& folder);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+
+    // The options with which the program must be run to feel the fault.
+    const RunOptions& Options() const { return options_; }
+    // How the folder was made unwritable, for the test's log.
+    const std::string& How() const { return how_; }
+
+private:
+    bool SetImmutable(bool on);
+
+    std::string folder_;
+    RunOptions options_;
+    std::string how_;
+    bool immutable_ = false;
+};
+
 // Small file helpers.
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);

@@ -7,9 +7,7 @@
 // like a backup.
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,57 +72,6 @@ TEST_F(FileFaults, WritesFailingForLackOfSpaceLeaveNoFile) {
     ExpectBackupFolderUntouched();
     EXPECT_EQ(ReadFile(source), sourceBytes);
 }
-
-// Makes a folder unwritable for the program: the immutable attribute when
-// the tests run as root and the file system has it, else mode 0555 (and,
-// as root, the program run as the unprivileged user nobody).
-class UnwritableFolder {
-public:
-    explicit UnwritableFolder(const std::string& folder) : folder_(folder) {
-        if (geteuid() == 0 && SetImmutable(true)) {
-            how_ = "immutable attribute (chattr +i), program run as root";
-            return;
-        }
-        fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-        how_ = "folder mode 0555";
-        if (geteuid() == 0) {
-            options_.user = 65534;  // nobody
-            options_.group = 65534;
-            how_ += ", program run as user nobody";
-        }
-    }
-    ~UnwritableFolder() {
-        if (immutable_) SetImmutable(false);
-        std::error_code ignored;
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    UnwritableFolder(const UnwritableFolder&) = delete;
-    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
-
-    const RunOptions& Options() const { return options_; }
-    const std::string& How() const { return how_; }
-
-private:
-    bool SetImmutable(bool on) {
-        const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        close(fd);
-        immutable_ = on && done;
-        return done;
-    }
-
-    std::string folder_;
-    RunOptions options_;
-    std::string how_;
-    bool immutable_ = false;
-};
 
 TEST_F(FileFaults, ReadOnlyBackupFolderGivesAnErrorAndKeepsOlderBackups) {
     const UnwritableFolder readOnly(backups);

@@ -56,14 +56,23 @@ PrivateMariaDb::PrivateMariaDb(std::string password) : password_(std::move(passw
         if (mysql == nullptr || chown(dir_.c_str(), mysql->pw_uid, mysql->pw_gid) != 0)
             throw std::runtime_error("no user mysql to run the private server (mariadb-server package)");
     }
-    port_ = FreePort();
     const std::string install = "mariadb-install-db --no-defaults --datadir=" + dir_ + "/data" +
                                 (IsRoot() ? " --user=mysql" : "") +
                                 " --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve > " +
                                 dir_ + "/install.log 2>&1";
     if (std::system(install.c_str()) != 0)
         throw std::runtime_error("mariadb-install-db failed; see " + dir_ + "/install.log");
-    Start();
+    // A port found free may be taken by another test's server before this
+    // one binds it: then the server ends at start, and another port is tried.
+    for (int attempt = 1;; ++attempt) {
+        port_ = FreePort();
+        try {
+            Start();
+            break;
+        } catch (const std::runtime_error&) {
+            if (attempt == 5) throw;
+        }
+    }
     const std::string setup = Client() + " -e " +
                               Quoted("CREATE DATABASE tunox_admin; CREATE USER 'tunox'@'127.0.0.1' IDENTIFIED BY '" +
                                      password_ + "'; GRANT ALL PRIVILEGES ON *.* TO 'tunox'@'127.0.0.1';");

@@ -136,6 +136,73 @@ TEST_F(ServerFaults, SourceKilledInTheMiddleOfTheCopyLeavesNoBackupAndTheStatusA
     EXPECT_TRUE(status.memoNull);
 }
 
+TEST_F(ServerFaults, BackupFileFaultsLeaveNoBackupAndOlderOnesUntouched) {
+    // The server backup's own file failing: writes past a file-size limit
+    // (as on a full disk), a folder that may not be written, and a backup
+    // name that is taken by a directory.
+    const ScratchDatabase database(server->Access(), "file_faults");
+    auto connection = database.Connect();
+    test::BuildSourceSchema(*connection, Server::MariaDB, false);
+    test::FillSource(*connection, Server::MariaDB, false);
+
+    ProgramDirectory program;
+    database.WriteIniFile(program.File("Tunox.ini"));
+    const std::string backups = program.File("Backups");
+    fs::create_directory(backups);
+    WriteFile(backups + "/200101 Backup.sq3", SomeBytes(4096, 21));
+    const std::string backup = backups + "/" + DatedBackupName();
+    const auto expectNothingLeft = [&](const RunResult& run) {
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+        EXPECT_FALSE(fs::exists(backup + "-journal"));
+        EXPECT_FALSE(fs::exists(backups + "/." + DatedBackupName() + ".lock"));
+        EXPECT_EQ(run.output.find(kSecret), std::string::npos) << run.output;
+    };
+
+    {
+        SCOPED_TRACE("writes past the file-size limit");
+        const auto before = FolderContent(backups);
+        RunOptions options;
+        options.fileSizeLimit = 512 * 1024;
+        const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "5"}, options);
+        expectNothingLeft(run);
+        EXPECT_NE(run.output.find("\nException at "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("File too large"), std::string::npos) << "the system's reason is named";
+        EXPECT_FALSE(fs::exists(backup));
+        EXPECT_EQ(FolderContent(backups), before);
+        const StatusRow status = ReadStatus(*connection);
+        EXPECT_EQ(status.valInt, 1) << "the run failed after its start was recorded";
+    }
+    {
+        SCOPED_TRACE("backup folder not writable");
+        const auto before = FolderContent(backups);
+        const UnwritableFolder readOnly(backups);
+        std::cout << "backup folder made read-only by: " << readOnly.How() << std::endl;
+        const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "5"}, readOnly.Options());
+        expectNothingLeft(run);
+        EXPECT_NE(run.output.find("\nError: cannot connect to database (SQLite)!\n"), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(backup));
+        EXPECT_EQ(FolderContent(backups), before);
+        const StatusRow status = ReadStatus(*connection);
+        EXPECT_EQ(status.valInt, 3);
+        EXPECT_TRUE(status.memo.starts_with("Error: cannot connect to database (SQLite)!\n")) << status.memo;
+    }
+    {
+        SCOPED_TRACE("backup name taken by a directory");
+        fs::create_directory(backup);
+        WriteFile(backup + "/keep.txt", "kept");
+        const auto before = FolderContent(backups);
+        const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "5"});
+        expectNothingLeft(run);
+        EXPECT_TRUE(run.output.find("\nError: ") != std::string::npos ||
+                    run.output.find("\nException at ") != std::string::npos)
+            << run.output;
+        EXPECT_TRUE(fs::is_directory(backup));
+        EXPECT_EQ(ReadFile(backup + "/keep.txt"), "kept");
+        EXPECT_EQ(FolderContent(backups), before);
+        EXPECT_NE(ReadStatus(*connection).valInt, 2) << "no run may be recorded as finished";
+    }
+}
+
 TEST_F(ServerFaults, PasswordNeverAppearsInAnyOutputOrStatusRecord) {
     // Every path of a server run, in verbose mode, with the password given
     // plainly and as PasswordC.

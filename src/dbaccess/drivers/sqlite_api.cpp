@@ -8,6 +8,8 @@ SqliteApi::SqliteApi(const std::string& libraryLocation)
     l.Load(open_v2, "sqlite3_open_v2");
     l.Load(close_v2, "sqlite3_close_v2");
     l.Load(errmsg, "sqlite3_errmsg");
+    l.Load(extended_errcode, "sqlite3_extended_errcode");
+    l.LoadOptional(system_errno, "sqlite3_system_errno");
     l.Load(prepare_v2, "sqlite3_prepare_v2");
     l.Load(finalize, "sqlite3_finalize");
     l.Load(reset, "sqlite3_reset");

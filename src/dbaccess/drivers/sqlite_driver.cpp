@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
@@ -15,7 +17,20 @@ namespace {
 
 using Api = std::shared_ptr<const SqliteApi>;
 
-[[noreturn]] void Fail(const SqliteApi& api, sqlite3* db) { throw EDatabaseError(api.errmsg(db)); }
+// SQLite's message, and for a failure of the file itself the system's
+// reason, so that "disk I/O error" says what went wrong with the disk (a
+// file-size limit, a medium error, a lost network mount).
+[[noreturn]] void Fail(const SqliteApi& api, sqlite3* db) {
+    std::string message = api.errmsg(db);
+    const int primary = api.extended_errcode(db) & 0xFF;
+    const int error = api.system_errno != nullptr ? api.system_errno(db) : 0;
+    // Only where the failing call is the write or read itself: after a
+    // failed open SQLite has tried several calls, and the last one's error
+    // would mislead.
+    if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && error != 0)
+        message += " (" + std::string(std::strerror(error)) + ")";
+    throw EDatabaseError(message);
+}
 
 bool IsBlankTail(const char* tail) {
     // Blanks and comments after the last statement are no statement.
