@@ -22,7 +22,8 @@ public:
 // as more than KeepCount remain and it is older than now. A file that may
 // not be written ends the pass with "W: Cannot delete "ReadOnly" file: ".
 // With Verbose each deletion is reported. The file of an SQLite source is
-// never part of the rotation.
+// never part of the rotation, nor is a file that another run is still
+// writing (its backup file lock is held).
 void DeleteOldBackups();
 
 }  // namespace tunox
