@@ -324,6 +324,9 @@ public:
         api.setuserdata(session_->process, reinterpret_cast<BYTE*>(&session_->messages));
         // Large text and binary values would otherwise be cut at 4 KB or so.
         TdsStatement(session_, "SET TEXTSIZE 2147483647").Execute();
+        // DB-Library sessions start with it off, unlike OLE DB and ODBC ones;
+        // the catalogue probe writes table names in double quotes.
+        TdsStatement(session_, "SET QUOTED_IDENTIFIER ON").Execute();
     }
 
     PlaceholderStyle Placeholders() const override { return PlaceholderStyle::Literal; }
