@@ -25,7 +25,13 @@ void Note(DBPROCESS* process, const std::string& text) {
     messages->lastError += text;
 }
 
-int HandleError(DBPROCESS* process, int, int, int, char* dbError, char* osError) {
+int HandleError(DBPROCESS* process, int, int number, int, char* dbError, char* osError) {
+    // "General SQL Server error: Check messages from the SQL Server" follows
+    // each server error, whose own text is already noted.
+    if (number == SYBESMSG) {
+        const TdsMessages* messages = MessagesOf(process);
+        if (messages != nullptr && !messages->lastError.empty()) return INT_CANCEL;
+    }
     std::string text = dbError != nullptr ? dbError : "DB-Library error";
     if (osError != nullptr && *osError != '\0') text += std::string(" (") + osError + ")";
     Note(process, text);
