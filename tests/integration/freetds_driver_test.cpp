@@ -106,6 +106,7 @@ TEST_F(FreeTdsDriver, TheLoginCarriesHostPortUserPasswordDatabaseAndTdsVersion) 
             EXPECT_NE(error.Message().find(c.refusal), std::string::npos) << error.Message();
             // The server's reason, without DB-Library's general words around it.
             EXPECT_EQ(error.Message().find("General SQL Server error"), std::string::npos) << error.Message();
+            EXPECT_EQ(error.Message().find("(Success)"), std::string::npos) << error.Message();
         }
         EXPECT_FALSE(connection.Connected());
     }
