@@ -206,6 +206,8 @@ TEST_P(SchemaOnServer, BuildsEveryTableIndexAndKeyAndASecondBuildAddsNothing) {
 
     if (IsPostgreSQL()) {
         EXPECT_EQ(Column("SELECT count(*) FROM pg_proc WHERE proname='IF'"), std::vector<std::string>{"1"});
+        EXPECT_EQ(Column("SELECT \"IF\"(1 < 2, 1.5, 2.5)"), std::vector<std::string>{"1.5"});
+        EXPECT_EQ(Column("SELECT \"IF\"(1 > 2, 1.5, 2.5)"), std::vector<std::string>{"2.5"});
     }
     EXPECT_EQ(Column("SELECT ValText FROM param WHERE ParNr=1"), std::vector<std::string>{DbVersion});
     const auto firstGuid = Column("SELECT IDGUID FROM param");
