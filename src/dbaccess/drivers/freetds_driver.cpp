@@ -64,8 +64,6 @@ public:
                 return;
             }
             if (api.numcols(process) > 0) break;
-            while (api.nextrow(process) != NO_MORE_ROWS) {
-            }
             session_->FailOnServerError();
         }
         const int count = api.numcols(process);
@@ -338,8 +336,8 @@ public:
         login.Set(DBSETCHARSET,
                   codepage.empty() || codepage == "utf8" || codepage == "utf-8" ? "UTF-8" : settings.ClientCodepage);
         // TDS 7.4 unless a property asks for another: SQL Server answers
-        // with the highest version that it speaks itself, whatever the
-        // "tds version" of a freetds.conf on this machine says.
+        // with the highest version that it speaks itself. (A "tds version"
+        // that a freetds.conf sets still goes first: FreeTDS's own rule.)
         int version = DBVERSION_74;
         for (int i = 0; i < settings.Properties.Count(); ++i) {
             const std::string name = LowerCaseAscii(Trim(settings.Properties.Name(i)));
