@@ -13,7 +13,7 @@
 #include "database/backup_engine.h"
 #include "database/module_state.h"
 #include "util/exception.h"
-#include "util/secret_redaction.h"
+#include "util/message_text.h"
 
 namespace tunox {
 

@@ -13,7 +13,7 @@
 #include "database/table_copy.h"
 #include "database/version_check.h"
 #include "util/exception.h"
-#include "util/secret_redaction.h"
+#include "util/message_text.h"
 
 namespace tunox {
 

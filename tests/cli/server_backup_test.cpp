@@ -180,6 +180,9 @@ TEST_P(CompleteBackup, HoldsTheSourceValueForValueWithTheFullSchema) {
                                           std::to_string(100 + table.rows.size()) + " ORDER BY ID",
                                       &names);
         ASSERT_EQ(rows.size(), table.rows.size());
+        // Nothing else: param holds the version and status rows besides.
+        EXPECT_EQ(stored.Rows("SELECT ID FROM `" + table.table + "`").size(),
+                  table.rows.size() + (table.table == "param" ? 2 : 0));
         ASSERT_EQ(names.size(), table.columns.size());
         for (std::size_t r = 0; r < rows.size(); ++r) {
             for (std::size_t c = 0; c < table.columns.size(); ++c) {

@@ -1,5 +1,6 @@
 #include "server_source.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -57,6 +58,12 @@ ServerAccess ServerFromEnvironment(Server server) {
 }
 
 std::unique_ptr<TZConnection> ConnectTo(const ServerAccess& access, const std::string& database) {
+    // A test connects and disconnects many times; libpq leaves allocations
+    // of its start-up behind each time it is unloaded and loaded again. The
+    // program loads it once per run, so the test process keeps it loaded.
+    if (access.server == Server::PostgreSQL) {
+        [[maybe_unused]] static void* const pinned = dlopen("libpq.so.5", RTLD_NOW | RTLD_NODELETE);
+    }
     auto connection = std::make_unique<TZConnection>();
     connection->Protocol = AccessProtocol(access.server);
     connection->HostName = access.host;

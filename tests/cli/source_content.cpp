@@ -75,7 +75,7 @@ int RowId(Shape shape) {
 
 // A value that the column accepts whatever the shape; used for the columns
 // that must not be NULL, and for the rich rows.
-CellValue RichValue(const std::string& table, const ColumnSpec& column, int index, Shape shape, Server server) {
+CellValue RichValue(const std::string& table, const TableColumn& column, int index, Shape shape, Server server) {
     const bool fourByte = server == Server::PostgreSQL;
     const std::string& type = column.type;
     if (SameText(column.name, "IDGUID")) return Text(NewGuidString());
@@ -108,7 +108,7 @@ CellValue RichValue(const std::string& table, const ColumnSpec& column, int inde
     throw std::runtime_error("no generator for column type " + type);
 }
 
-CellValue EmptyValue(const ColumnSpec& column) {
+CellValue EmptyValue(const TableColumn& column) {
     const std::string& type = column.type;
     if (SameText(column.name, "IDGUID")) return Text(NewGuidString());
     // The servers declare AendDatum as a time stamp: within 1970 to 2038.
@@ -123,7 +123,7 @@ CellValue EmptyValue(const ColumnSpec& column) {
     throw std::runtime_error("no generator for column type " + type);
 }
 
-CellValue Generate(const std::string& table, const ColumnSpec& column, int index, Shape shape, Server server) {
+CellValue Generate(const std::string& table, const TableColumn& column, int index, Shape shape, Server server) {
     if (SameText(column.name, "ID")) return Integer(RowId(shape));
     switch (shape) {
         case Shape::Nulls:
@@ -211,14 +211,14 @@ void DropForeignKeys(TZQuery& query) {
 
 }  // namespace
 
-std::vector<ColumnSpec> ColumnsOfTable(const std::string& table) {
+std::vector<TableColumn> ColumnsOfTable(const std::string& table) {
     for (const TableDefinition* definition : AllTableDefinitions()) {
         if (definition->Name != table) continue;
-        std::vector<ColumnSpec> columns;
+        std::vector<TableColumn> columns;
         const auto& lines = definition->Lines;
         for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
             std::istringstream in{std::string(lines[i])};
-            ColumnSpec column;
+            TableColumn column;
             std::string type;
             in >> column.name >> type;
             const std::size_t bracket = type.find('(');
@@ -291,7 +291,7 @@ std::vector<TableRows> FillSource(TZConnection& connection, Server server, bool 
     return tables;
 }
 
-std::string CompareStored(const ColumnSpec& column, const CellValue& generated, const StoredValue& stored, Server server) {
+std::string CompareStored(const TableColumn& column, const CellValue& generated, const StoredValue& stored, Server server) {
     bool same = false;
     std::string expected = Describe(generated);
     switch (generated.kind) {

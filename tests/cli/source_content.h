@@ -17,7 +17,7 @@
 
 namespace tunox::test {
 
-struct ColumnSpec {
+struct TableColumn {
     std::string name;
     std::string type;  // the generic type in upper case: INTEGER, VARCHAR, DOUBLE, TEXT, JSON, DATE, DATETIME, BLOB
     int length = 0;    // of a VARCHAR
@@ -33,12 +33,12 @@ struct CellValue {
 
 struct TableRows {
     std::string table;
-    std::vector<ColumnSpec> columns;
+    std::vector<TableColumn> columns;
     std::vector<std::vector<CellValue>> rows;  // in ascending ID
 };
 
 // The columns of one table of the schema, from its generic definition.
-std::vector<ColumnSpec> ColumnsOfTable(const std::string& table);
+std::vector<TableColumn> ColumnsOfTable(const std::string& table);
 
 // Builds the whole schema (mp3 only when `withMp3`) in the source's dialect,
 // with its version row, through a query on `connection`.
@@ -51,6 +51,6 @@ std::vector<TableRows> FillSource(TZConnection& connection, Server server, bool 
 
 // What the backup must store for a generated value; empty when the value
 // matches, else a description of the difference.
-std::string CompareStored(const ColumnSpec& column, const CellValue& generated, const StoredValue& stored, Server server);
+std::string CompareStored(const TableColumn& column, const CellValue& generated, const StoredValue& stored, Server server);
 
 }  // namespace tunox::test

@@ -4,7 +4,7 @@
 #include "database/access_protocol.h"
 #include "database/source_snapshot.h"
 #include "database/table_copy.h"
-#include "util/secret_redaction.h"
+#include "util/message_text.h"
 
 namespace tunox {
 namespace {

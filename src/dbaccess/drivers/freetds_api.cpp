@@ -21,13 +21,22 @@ TdsMessages* MessagesOf(DBPROCESS* process) {
 void Note(DBPROCESS* process, const std::string& text) {
     TdsMessages* messages = MessagesOf(process);
     if (messages == nullptr) return;
+    // A failed login reports "connection failed" once per attempt; once says it.
+    if (("\n" + messages->lastError + "\n").find("\n" + text + "\n") != std::string::npos) return;
     if (!messages->lastError.empty()) messages->lastError += "\n";
     messages->lastError += text;
 }
 
-int HandleError(DBPROCESS* process, int, int, int, char* dbError, char* osError) {
+int HandleError(DBPROCESS* process, int, int number, int osNumber, char* dbError, char* osError) {
+    // "General SQL Server error: Check messages from the SQL Server" follows
+    // each server error, whose own text is already noted.
+    if (number == SYBESMSG) {
+        const TdsMessages* messages = MessagesOf(process);
+        if (messages != nullptr && !messages->lastError.empty()) return INT_CANCEL;
+    }
     std::string text = dbError != nullptr ? dbError : "DB-Library error";
-    if (osError != nullptr && *osError != '\0') text += std::string(" (") + osError + ")";
+    // Without an operating-system error the text is "Success": no reason worth showing.
+    if (osNumber > 0 && osError != nullptr && *osError != '\0') text += std::string(" (") + osError + ")";
     Note(process, text);
     return INT_CANCEL;
 }

@@ -33,6 +33,11 @@ struct TdsSession {
         messages.lastError.clear();
         throw EDatabaseError(message);
     }
+    // A statement may fail without any DB-Library call returning FAIL
+    // (an error after rows were sent): the server's message decides.
+    void FailOnServerError() {
+        if (!messages.lastError.empty()) Fail("The statement failed");
+    }
     // Sends the statement; the caller then reads its results.
     void Send(const std::string& sql) {
         MakeReady();
@@ -55,9 +60,11 @@ public:
             if (rc == FAIL) session_->Fail("The statement failed");
             if (rc == NO_MORE_RESULTS) {
                 ended_ = true;
+                session_->FailOnServerError();
                 return;
             }
             if (api.numcols(process) > 0) break;
+            session_->FailOnServerError();
         }
         const int count = api.numcols(process);
         for (int i = 1; i <= count; ++i) {
@@ -81,12 +88,25 @@ public:
 
     bool Fetch(std::span<FieldValue* const> row) override {
         if (!buffer_.Empty()) return buffer_.Pop(row);
+        if (!failure_.empty()) {
+            // The rows read ahead are handed out; the failure that ended them comes now.
+            const std::string message = std::move(failure_);
+            failure_.clear();
+            throw EDatabaseError(message);
+        }
         if (ended_) return false;
         return ReadFromServer(row);
     }
 
+    // Reads the rest of the result into memory, so that another statement
+    // can be sent. A failure of this result is kept for its own reader,
+    // after the rows that came before it: the other statement is not its concern.
     void ReadAhead() {
-        while (!ended_ && buffer_.ReadAhead(columns_.size(), [this](auto row) { return ReadFromServer(row); })) {
+        try {
+            while (!ended_ && buffer_.ReadAhead(columns_.size(), [this](auto row) { return ReadFromServer(row); })) {
+            }
+        } catch (const EDatabaseError& e) {
+            failure_ = e.Message();
         }
     }
 
@@ -96,11 +116,19 @@ private:
         DBPROCESS* process = session_->process;
         const STATUS status = api.nextrow(process);
         if (status == NO_MORE_ROWS) {
-            // Later results of the batch are read and dropped.
-            while (api.results(process) == SUCCEED)
+            // An error in the middle of a result (a value that the server
+            // cannot send) ends the rows just like their real end: only the
+            // server's message, or a missing row count, tells them apart.
+            const bool complete = api.count(process) >= 0;
+            // Later results of the batch are read and dropped; their errors count too.
+            RETCODE rc;
+            while ((rc = api.results(process)) == SUCCEED)
                 while (api.nextrow(process) != NO_MORE_ROWS) {
                 }
             End();
+            if (rc == FAIL) session_->Fail("The statement failed");
+            session_->FailOnServerError();
+            if (!complete) session_->Fail("The server ended the result without its row count: rows may be missing");
             return false;
         }
         if (status == FAIL) {
@@ -221,6 +249,7 @@ private:
     std::vector<int> types_;
     bool ended_ = false;
     BufferedRows buffer_;
+    std::string failure_;  // what ended the rows read ahead
 };
 
 void TdsSession::MakeReady() {
@@ -249,7 +278,7 @@ public:
             const DBINT count = api.count(process);
             if (count >= 0) rows = count;
         }
-        if (!session_->messages.lastError.empty()) session_->Fail("The statement failed");
+        session_->FailOnServerError();
         return rows;
     }
 
@@ -306,13 +335,18 @@ public:
         const std::string codepage = LowerCaseAscii(settings.ClientCodepage);
         login.Set(DBSETCHARSET,
                   codepage.empty() || codepage == "utf8" || codepage == "utf-8" ? "UTF-8" : settings.ClientCodepage);
+        // TDS 7.4 unless a property asks for another: SQL Server answers
+        // with the highest version that it speaks itself. (A "tds version"
+        // that a freetds.conf sets still goes first: FreeTDS's own rule.)
+        int version = DBVERSION_74;
         for (int i = 0; i < settings.Properties.Count(); ++i) {
             const std::string name = LowerCaseAscii(Trim(settings.Properties.Name(i)));
             if (name == "tds_version" || name == "tdsversion" || name == "tds version") {
-                const int version = TdsVersionOf(settings.Properties.ValueFromIndex(i));
-                if (version != DBVERSION_UNKNOWN) api.setlversion(login.get(), static_cast<BYTE>(version));
+                const int asked = TdsVersionOf(settings.Properties.ValueFromIndex(i));
+                if (asked != DBVERSION_UNKNOWN) version = asked;
             }
         }
+        api.setlversion(login.get(), static_cast<BYTE>(version));
         // FreeTDS reads "host:port" as the server when no freetds.conf entry has that name.
         std::string server = settings.HostName.empty() ? "localhost" : settings.HostName;
         if (settings.Port > 0) server += ":" + std::to_string(settings.Port);
@@ -327,6 +361,10 @@ public:
         // DB-Library sessions start with it off, unlike OLE DB and ODBC ones;
         // the catalogue probe writes table names in double quotes.
         TdsStatement(session_, "SET QUOTED_IDENTIFIER ON").Execute();
+        // Row counts must come whatever the server's default user options:
+        // an update is checked by its count, and a result without one is
+        // taken as cut short.
+        TdsStatement(session_, "SET NOCOUNT OFF").Execute();
     }
 
     PlaceholderStyle Placeholders() const override { return PlaceholderStyle::Literal; }

@@ -1,4 +1,4 @@
-#include "util/secret_redaction.h"
+#include "util/message_text.h"
 
 #include "util/text.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// Messages of servers and client libraries made fit for the program's output.
+
 #include <string>
 #include <string_view>
 
