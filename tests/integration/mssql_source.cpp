@@ -93,7 +93,7 @@ CellValue DateTime(std::string v) { return {CellValue::DateTime, 0, 0, std::move
 
 // A value for every column of the rich rows, and for the columns of the
 // NULL row that must not be NULL.
-CellValue FullValue(const std::string& table, const ColumnSpec& column, int index, Shape shape) {
+CellValue FullValue(const std::string& table, const TableColumn& column, int index, Shape shape) {
     static const std::string longText = LongText();
     const std::string& type = column.type;
     const char* dateTime = shape == Shape::Rich ? RichDateTime : RoundingUpDateTime;
@@ -122,7 +122,7 @@ CellValue FullValue(const std::string& table, const ColumnSpec& column, int inde
     throw std::runtime_error("no fixture value for column type " + type);
 }
 
-CellValue EmptyValue(const ColumnSpec& column) {
+CellValue EmptyValue(const TableColumn& column) {
     const std::string& type = column.type;
     if (SameText(column.name, "IDGUID")) return Text(NewGuidString());
     if (SameText(column.name, "AendDatum")) return DateTime("1899-12-30 00:00:00");
@@ -136,7 +136,7 @@ CellValue EmptyValue(const ColumnSpec& column) {
     throw std::runtime_error("no fixture value for column type " + type);
 }
 
-CellValue Generate(const std::string& table, const ColumnSpec& column, int index, Shape shape) {
+CellValue Generate(const std::string& table, const TableColumn& column, int index, Shape shape) {
     if (SameText(column.name, "ID")) return Integer(RowId(shape));
     // param rows must not look like the version or the status row.
     if (table == "param" && SameText(column.name, "ParNr") && shape != Shape::Nulls) return Integer(RowId(shape));
@@ -265,7 +265,7 @@ std::string DateTimeKept(const std::string& written) {
     return text;
 }
 
-std::string CompareWithSeed(const ColumnSpec& column, const CellValue& written, const StoredValue& stored) {
+std::string CompareWithSeed(const TableColumn& column, const CellValue& written, const StoredValue& stored) {
     bool same = false;
     std::string expected = Describe(written);
     switch (written.kind) {

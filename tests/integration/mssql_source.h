@@ -44,7 +44,7 @@ std::string DateTimeKept(const std::string& written);
 
 // What the backup must store for a value the fixture wrote; empty when the
 // stored value matches, else a description of the difference.
-std::string CompareWithSeed(const ColumnSpec& column, const CellValue& written, const StoredValue& stored);
+std::string CompareWithSeed(const TableColumn& column, const CellValue& written, const StoredValue& stored);
 
 // An INI file through which the program reaches `server` (protocol "mssql").
 // `properties` are written as the [DB_Properties] section.
