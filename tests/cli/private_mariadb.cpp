@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -46,6 +47,25 @@ bool IsRoot() { return geteuid() == 0; }
 }  // namespace
 
 PrivateMariaDb::PrivateMariaDb(std::string password) : password_(std::move(password)) {
+    try {
+        Create();
+    } catch (const std::runtime_error& error) {
+        // Nothing of a server that could not be made stays behind; what its
+        // log said goes with the failure.
+        std::string log;
+        for (const char* name : {"/install.log", "/error.log"}) {
+            std::ifstream in(dir_ + name);
+            log.append(std::istreambuf_iterator<char>(in), {});
+        }
+        if (log.size() > 1500) log.erase(0, log.size() - 1500);
+        Kill();
+        std::error_code ignored;
+        if (!dir_.empty()) fs::remove_all(dir_, ignored);
+        throw std::runtime_error(std::string(error.what()) + (log.empty() ? "" : "\n" + log));
+    }
+}
+
+void PrivateMariaDb::Create() {
     std::string pattern = "/tmp/tunox-mariadb-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
@@ -61,7 +81,7 @@ PrivateMariaDb::PrivateMariaDb(std::string password) : password_(std::move(passw
                                 " --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve > " +
                                 dir_ + "/install.log 2>&1";
     if (std::system(install.c_str()) != 0)
-        throw std::runtime_error("mariadb-install-db failed; see " + dir_ + "/install.log");
+        throw std::runtime_error("mariadb-install-db failed");
     // A port found free may be taken by another test's server before this
     // one binds it: then the server ends at start, and another port is tried.
     for (int attempt = 1;; ++attempt) {
@@ -129,11 +149,12 @@ void PrivateMariaDb::Start() {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            throw std::runtime_error("the private MariaDB ended at start; see " + dir_ + "/error.log");
+            throw std::runtime_error("the private MariaDB ended at start");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
-    throw std::runtime_error("the private MariaDB did not answer; see " + dir_ + "/error.log");
+    Kill();
+    throw std::runtime_error("the private MariaDB did not answer");
 }
 
 void PrivateMariaDb::Kill() {

@@ -30,6 +30,7 @@ public:
     bool Running() const { return pid_ > 0; }
 
 private:
+    void Create();
     bool Answers() const;
     std::string Client() const;
 
