@@ -10,34 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "util/file_descriptor.h"
 #include "util/app_path.h"
 #include "util/exception.h"
 
 namespace tunox {
 
 namespace {
-
-// Owns one file descriptor.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now; false when the close reports a late write error.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // A temporary file that is removed again unless it was renamed into place.
 class TemporaryFile {
@@ -102,7 +81,7 @@ std::string FinalTarget(const std::string& path) {
 
 std::string ReadFileContents(const std::string& path) {
     // Not blocking on a pipe; only a regular file is read.
-    const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!file.valid()) RaiseOpenError(path, errno);
     struct stat info {};
     if (fstat(file.get(), &info) != 0) RaiseOpenError(path, errno);
@@ -123,7 +102,7 @@ std::string ReadFileContents(const std::string& path) {
 
 void ReplaceFileContents(const std::string& path, std::string_view bytes) {
     const std::string target = FinalTarget(path);
-    const Descriptor original(open(target.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor original(open(target.c_str(), O_RDONLY | O_CLOEXEC));
     if (!original.valid()) RaiseCreateError(path, errno);
     if (flock(original.get(), LOCK_EX | LOCK_NB) != 0) RaiseCreateError(path, errno);
     struct stat info {};
@@ -143,7 +122,7 @@ void ReplaceFileContents(const std::string& path, std::string_view bytes) {
 
     // Make the rename itself durable; the content is already safe either way.
     const std::string folder = DirectoryOf(target);
-    const Descriptor directory(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor directory(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.valid()) fsync(directory.get());
 }
 

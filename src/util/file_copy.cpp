@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "util/file_descriptor.h"
+
 namespace tunox {
 
 namespace {
@@ -17,28 +19,6 @@ namespace {
 constexpr auto kLockWait = std::chrono::seconds(5);
 constexpr auto kLockRetry = std::chrono::milliseconds(50);
 constexpr std::size_t kBufferSize = 1 << 20;
-
-// Owns one file descriptor.
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now and reports whether the close succeeded (a late write error).
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 bool Fail(std::string* reason, const std::string& what) {
     if (reason != nullptr) *reason = what + ": " + std::strerror(errno);
@@ -92,7 +72,7 @@ bool CopyBytes(int from, int to, off_t length) {
 }  // namespace
 
 bool CopyFileTo(const std::string& source, const std::string& dest, bool keepDate, std::string* reason) {
-    FileHandle in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.valid()) return Fail(reason, "cannot open \"" + source + "\"");
     if (!LockForReading(in.get())) {
         if (errno == EACCES || errno == EAGAIN) {
@@ -108,7 +88,7 @@ bool CopyFileTo(const std::string& source, const std::string& dest, bool keepDat
         return Fail(reason, "cannot read \"" + source + "\"");
     }
 
-    FileHandle out(open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    FileDescriptor out(open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!out.valid()) return Fail(reason, "cannot create \"" + dest + "\"");
     if (!CopyBytes(in.get(), out.get(), info.st_size)) return Fail(reason, "cannot copy to \"" + dest + "\"");
     if (!out.Close()) return Fail(reason, "cannot write \"" + dest + "\"");
