@@ -17,10 +17,12 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
+# The fuzz targets' short run comes first, so that the test runner's
+# summary closes the output.
+echo "== fuzz: short run of every target"
+"$root/scripts/fuzz.sh" short || status=1
 for kind in plain asan; do
   echo "== tests: $kind build"
   ctest --test-dir "$root/build/$kind" --output-on-failure -j "$(nproc)" || status=1
 done
-echo "== fuzz: short run of every target"
-"$root/scripts/fuzz.sh" short || status=1
 exit $status
