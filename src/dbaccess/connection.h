@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dbaccess/field_type.h"
 #include "util/string_list.h"
@@ -12,6 +13,7 @@
 namespace tunox {
 
 class DriverConnection;
+class TZQuery;
 
 class TZConnection {
 public:
@@ -41,7 +43,8 @@ public:
     // Loads the client library and opens the connection. Throws
     // EDatabaseError with the client library's own message on failure.
     void Connect();
-    // Closes the connection; does nothing when not connected.
+    // Closes the connection, and first every open result of its queries;
+    // does nothing when not connected.
     void Disconnect();
     bool Connected() const { return driver_ != nullptr; }
 
@@ -49,7 +52,14 @@ public:
     DriverConnection& Driver();
 
 private:
+    friend class TZQuery;
+    // The queries bound to this connection: they are closed before the
+    // driver connection goes, and unbound when this connection is freed.
+    void Attach(TZQuery* query);
+    void Detach(TZQuery* query);
+
     std::unique_ptr<DriverConnection> driver_;
+    std::vector<TZQuery*> queries_;
 };
 
 }  // namespace tunox

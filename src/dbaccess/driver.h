@@ -1,15 +1,92 @@
 #pragma once
-// The seam between the access layer and the client-library drivers.
+// The seam between the access layer (TZQuery) and the client-library drivers.
+//
+// A driver connection prepares statements whose parameters are already
+// turned into the driver's own placeholders; a statement binds values and
+// either runs or opens a result; a result hands out rows one at a time into
+// the query's fields. Nothing here is thread-safe.
 
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbaccess/field.h"
+#include "dbaccess/field_type.h"
 
 namespace tunox {
 
 class TZConnection;
 
+// How a driver wants the ":Name" parameters of a statement written.
+enum class PlaceholderStyle {
+    NumberedQuestion,  // ?1, ?2, ...   (SQLite)
+    Question,          // ?, ?, ...     (MySQL/MariaDB)
+    Dollar,            // $1, $2, ...   (PostgreSQL)
+    Literal,           // the value itself as an escaped literal (DB-Library)
+};
+
+struct ColumnInfo {
+    std::string name;
+    TFieldType type = ftUnknown;
+};
+
+// One value to bind, with the kind of the column it is written to: a
+// date-time number goes to a DATE column differently than to a DOUBLE one.
+struct BoundValue {
+    const FieldValue* value = nullptr;
+    TFieldType target = ftUnknown;
+};
+
+// A result being read. Fetch() writes the next row into `row` (one slot per
+// column) and returns false at the end, leaving `row` untouched then.
+class DriverResult {
+public:
+    virtual ~DriverResult() = default;
+    virtual const std::vector<ColumnInfo>& Columns() const = 0;
+    virtual bool Fetch(std::span<FieldValue* const> row) = 0;
+};
+
+class DriverStatement {
+public:
+    virtual ~DriverStatement() = default;
+    // Binds the values to the placeholders 1..n in order; the values must
+    // stay alive and unchanged until Execute returns, or while the result
+    // of Open is read.
+    virtual void Bind(std::span<const BoundValue> values) = 0;
+    // Runs a statement that returns no rows; the number of rows changed.
+    virtual std::int64_t Execute() = 0;
+    // Runs a statement that returns rows. The result may stream from the
+    // server; the statement must outlive it.
+    virtual std::unique_ptr<DriverResult> Open() = 0;
+};
+
 class DriverConnection {
 public:
     virtual ~DriverConnection() = default;
+
+    virtual PlaceholderStyle Placeholders() const = 0;
+    // Whether a backslash escapes the next character inside a string
+    // literal (MySQL), which matters when parameters are looked for.
+    virtual bool BackslashEscapesInStrings() const { return false; }
+    // False for a statement whose parameters the server cannot take as
+    // placeholders (MySQL's SHOW ... LIKE): they are written as literals.
+    virtual bool CanBindParametersIn(std::string_view) const { return Placeholders() != PlaceholderStyle::Literal; }
+    // `sql` uses this driver's placeholders; `parameterCount` of them.
+    virtual std::unique_ptr<DriverStatement> Prepare(const std::string& sql, int parameterCount) = 0;
+    // A column or table name quoted for this server.
+    virtual std::string QuoteIdentifier(std::string_view name) const = 0;
+    // The columns of the primary key of `table`, as the statement wrote the
+    // name (quoted or not), in key order; empty when it has none.
+    virtual std::vector<std::string> PrimaryKeyColumns(std::string_view tableAsWritten,
+                                                       std::string_view tableName) = 0;
+    // What follows "INSERT INTO <table>" when no column is assigned.
+    virtual std::string DefaultValuesClause() const { return " DEFAULT VALUES"; }
+    // The value as an SQL literal, escaped by the driver's rules; for drivers
+    // without binding and for statements that take no placeholders.
+    virtual std::string Literal(const BoundValue& value) const;
 };
 
 // Opens a driver connection for the settings of `connection`; throws

@@ -1,10 +1,26 @@
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
 #include "dbaccess/driver.h"
+#include "dbaccess/driver_kind.h"
+#include "dbaccess/drivers/freetds_driver.h"
+#include "dbaccess/drivers/mysql_driver.h"
+#include "dbaccess/drivers/postgresql_driver.h"
+#include "dbaccess/drivers/sqlite_driver.h"
 
 namespace tunox {
 
+std::string DriverConnection::Literal(const BoundValue&) const {
+    throw EDatabaseError("This database driver binds parameters; it writes no literals");
+}
+
 std::unique_ptr<DriverConnection> OpenDriverConnection(const TZConnection& connection) {
+    switch (DriverKindOfProtocol(connection.Protocol)) {
+        case DriverKind::Sqlite: return OpenSqliteConnection(connection);
+        case DriverKind::PostgreSql: return OpenPostgresConnection(connection);
+        case DriverKind::MySql: return OpenMysqlConnection(connection);
+        case DriverKind::DbLibrary: return OpenFreeTdsConnection(connection);
+        case DriverKind::None: break;
+    }
     throw EDatabaseError("No database driver for protocol \"" + connection.Protocol + "\"");
 }
 

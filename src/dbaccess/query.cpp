@@ -1,23 +1,142 @@
 #include "dbaccess/query.h"
 
+#include <optional>
+
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
+#include "dbaccess/driver.h"
+#include "dbaccess/select_table.h"
+#include "dbaccess/sql_parameters.h"
 #include "util/text.h"
 
 namespace tunox {
 
-class QueryState {};
-
 namespace {
-[[noreturn]] void NotAvailable() { throw EDatabaseError("Queries need a database driver"); }
+
+enum class EditMode { Browse, Insert, Edit };
+
+// The prepared INSERT of Append + Post, kept while the same columns are
+// assigned so that copying a table prepares it once.
+struct CachedInsert {
+    std::vector<int> columns;
+    std::unique_ptr<DriverStatement> statement;
+};
+
 }  // namespace
 
-TZQuery::TZQuery(TZConnection* connection) : connection_(connection) {}
-TZQuery::~TZQuery() = default;
+// Everything a query holds between Open and Close. The result is declared
+// after the statement that produced it, so it goes first.
+class QueryState {
+public:
+    bool active = false;
+    std::unique_ptr<DriverStatement> statement;
+    std::unique_ptr<DriverResult> result;
+    std::vector<std::unique_ptr<TField>> fields;
+    std::vector<FieldValue*> row;  // the fields' values, in column order
+    bool eof = true;
+    bool empty = true;
+    EditMode mode = EditMode::Browse;
+    std::vector<FieldValue> parameters;  // bound while the result is read
+    std::vector<FieldValue> original;    // the row as it was before Edit
+    std::optional<SelectTable> table;
+    CachedInsert insert;
+    std::int64_t rowsAffected = 0;
+
+    void Reset() {
+        const std::int64_t rows = rowsAffected;
+        insert = {};
+        result.reset();
+        statement.reset();
+        *this = QueryState();
+        rowsAffected = rows;
+    }
+};
+
+namespace {
+
+// The statement text in the driver's form, prepared, with the query's
+// parameter values bound. `values` keeps the bound values alive.
+std::unique_ptr<DriverStatement> PrepareWithParameters(DriverConnection& driver, const std::string& text,
+                                                       const std::vector<TParam>& params,
+                                                       std::vector<FieldValue>& values) {
+    const ParsedStatement parsed = ParseParameters(text, driver.BackslashEscapesInStrings());
+    values.clear();
+    values.reserve(parsed.names.size());
+    for (const std::string& name : parsed.names) {
+        FieldValue& value = values.emplace_back();
+        for (const TParam& param : params) {
+            if (!SameText(param.Name, name)) continue;
+            if (!param.Null) value.SetText(param.Value);
+            break;
+        }
+    }
+    std::vector<BoundValue> bound;
+    for (const FieldValue& value : values) bound.push_back({&value, ftUnknown});
+
+    if (!driver.CanBindParametersIn(text)) {
+        std::vector<std::string> literals;
+        for (const BoundValue& value : bound) literals.push_back(driver.Literal(value));
+        return driver.Prepare(RenderWithLiterals(parsed, literals), 0);
+    }
+    auto statement = driver.Prepare(RenderWithPlaceholders(parsed, driver.Placeholders()),
+                                    static_cast<int>(parsed.names.size()));
+    statement->Bind(bound);
+    return statement;
+}
+
+std::string PlaceholderText(PlaceholderStyle style, int number) {
+    switch (style) {
+        case PlaceholderStyle::Question: return "?";
+        case PlaceholderStyle::NumberedQuestion: return "?" + std::to_string(number);
+        case PlaceholderStyle::Dollar: return "$" + std::to_string(number);
+        case PlaceholderStyle::Literal: break;
+    }
+    return {};
+}
+
+// Builds a statement whose values are placeholders or, for drivers without
+// binding, literals. Each call of Value() adds one value.
+class StatementBuilder {
+public:
+    explicit StatementBuilder(const DriverConnection& driver) : driver_(driver) {}
+    StatementBuilder& Text(std::string_view text) {
+        sql_ += text;
+        return *this;
+    }
+    StatementBuilder& Value(const BoundValue& value) {
+        if (driver_.Placeholders() == PlaceholderStyle::Literal) {
+            sql_ += driver_.Literal(value);
+        } else {
+            values_.push_back(value);
+            sql_ += PlaceholderText(driver_.Placeholders(), static_cast<int>(values_.size()));
+        }
+        return *this;
+    }
+    const std::string& Sql() const { return sql_; }
+    const std::vector<BoundValue>& Values() const { return values_; }
+
+private:
+    const DriverConnection& driver_;
+    std::string sql_;
+    std::vector<BoundValue> values_;
+};
+
+}  // namespace
+
+TZQuery::TZQuery(TZConnection* connection) : connection_(nullptr), state_(std::make_unique<QueryState>()) {
+    SetConnection(connection);
+}
+
+TZQuery::~TZQuery() {
+    Close();
+    if (connection_ != nullptr) connection_->Detach(this);
+}
 
 void TZQuery::SetConnection(TZConnection* connection) {
     Close();
+    if (connection_ != nullptr) connection_->Detach(this);
     connection_ = connection;
+    if (connection_ != nullptr) connection_->Attach(this);
 }
 
 std::string TZQuery::StatementText() const {
@@ -37,24 +156,219 @@ TParam& TZQuery::ParamByName(std::string_view name) {
     return param;
 }
 
-void TZQuery::ExecSQL() { NotAvailable(); }
-void TZQuery::Open() { NotAvailable(); }
-void TZQuery::Close() { state_.reset(); }
-bool TZQuery::Active() const { return state_ != nullptr; }
-bool TZQuery::IsEmpty() const { return true; }
-bool TZQuery::Eof() const { return true; }
-void TZQuery::Next() { NotAvailable(); }
-int TZQuery::FieldCount() const { return 0; }
-TField& TZQuery::Fields(int) { NotAvailable(); }
+namespace {
+DriverConnection& DriverOf(TZConnection* connection) {
+    if (connection == nullptr) throw EDatabaseError("Query has no database connection");
+    return connection->Driver();
+}
+}  // namespace
+
+void TZQuery::ExecSQL() {
+    Close();
+    DriverConnection& driver = DriverOf(connection_);
+    std::vector<FieldValue> values;
+    auto statement = PrepareWithParameters(driver, StatementText(), params_, values);
+    state_->rowsAffected = statement->Execute();
+}
+
+void TZQuery::Open() {
+    Close();
+    DriverConnection& driver = DriverOf(connection_);
+    QueryState& s = *state_;
+    s.statement = PrepareWithParameters(driver, StatementText(), params_, s.parameters);
+    try {
+        s.result = s.statement->Open();
+        for (const ColumnInfo& column : s.result->Columns()) {
+            s.fields.push_back(std::make_unique<TField>(column.name, column.type));
+            s.row.push_back(&s.fields.back()->Value());
+        }
+        s.active = true;
+        s.eof = !s.result->Fetch(s.row);
+        s.empty = s.eof;
+    } catch (...) {
+        s.Reset();
+        throw;
+    }
+}
+
+void TZQuery::Close() { state_->Reset(); }
+
+bool TZQuery::Active() const { return state_->active; }
+bool TZQuery::IsEmpty() const { return !state_->active || state_->empty; }
+bool TZQuery::Eof() const { return !state_->active || state_->eof; }
+
+void TZQuery::Next() {
+    QueryState& s = *state_;
+    if (!s.active) throw EDatabaseError("Cannot move: the query is not open");
+    if (s.mode != EditMode::Browse) Post();
+    if (s.eof) return;
+    if (!s.result->Fetch(s.row)) s.eof = true;
+}
+
+int TZQuery::FieldCount() const { return static_cast<int>(state_->fields.size()); }
+
+TField& TZQuery::Fields(int index) {
+    if (index < 0 || index >= FieldCount())
+        throw EDatabaseError("Field index " + std::to_string(index) + " out of range");
+    return *state_->fields[static_cast<std::size_t>(index)];
+}
+
 TField& TZQuery::FieldByName(std::string_view name) {
     if (TField* field = FindField(name)) return *field;
     throw EDatabaseError("Field '" + std::string(name) + "' not found");
 }
-TField* TZQuery::FindField(std::string_view) { return nullptr; }
-void TZQuery::Append() { NotAvailable(); }
-void TZQuery::Edit() { NotAvailable(); }
-void TZQuery::Post() { NotAvailable(); }
-void TZQuery::Cancel() {}
-std::int64_t TZQuery::RowsAffected() const { return 0; }
+
+TField* TZQuery::FindField(std::string_view name) {
+    for (auto& field : state_->fields)
+        if (SameText(field->FieldName(), name)) return field.get();
+    return nullptr;
+}
+
+namespace {
+
+void ResetFieldMarks(const std::vector<std::unique_ptr<TField>>& fields) {
+    for (const auto& field : fields) {
+        field->SetAssigned(false);
+        field->SetModified(false);
+    }
+}
+
+}  // namespace
+
+void TZQuery::Append() {
+    if (IsReadOnly()) throw EDatabaseError("Cannot modify a read-only query");
+    if (!state_->active) Open();
+    QueryState& s = *state_;
+    if (s.mode != EditMode::Browse) Post();
+    if (!s.table) s.table = TableOfSelect(StatementText());
+    if (!s.table) throw EDatabaseError("Cannot insert: the query is no single-table SELECT");
+    for (const auto& field : s.fields) field->Value().SetNull();
+    ResetFieldMarks(s.fields);
+    s.mode = EditMode::Insert;
+}
+
+void TZQuery::Edit() {
+    if (IsReadOnly()) throw EDatabaseError("Cannot modify a read-only query");
+    QueryState& s = *state_;
+    if (!s.active || s.eof) throw EDatabaseError("Cannot edit: the query has no current row");
+    if (s.mode == EditMode::Edit) return;
+    if (s.mode == EditMode::Insert) Post();
+    if (!s.table) s.table = TableOfSelect(StatementText());
+    if (!s.table) throw EDatabaseError("Cannot update: the query is no single-table SELECT");
+    s.original.clear();
+    for (const auto& field : s.fields) s.original.push_back(field->Value());
+    ResetFieldMarks(s.fields);
+    s.mode = EditMode::Edit;
+}
+
+void TZQuery::Post() {
+    QueryState& s = *state_;
+    if (s.mode == EditMode::Insert) {
+        PostInsert();
+    } else if (s.mode == EditMode::Edit) {
+        PostUpdate();
+    } else {
+        return;
+    }
+    ResetFieldMarks(s.fields);
+    s.original.clear();
+    s.mode = EditMode::Browse;
+}
+
+void TZQuery::PostInsert() {
+    QueryState& s = *state_;
+    DriverConnection& driver = DriverOf(connection_);
+    std::vector<int> columns;
+    for (std::size_t i = 0; i < s.fields.size(); ++i)
+        if (s.fields[i]->Assigned()) columns.push_back(static_cast<int>(i));
+
+    StatementBuilder builder(driver);
+    builder.Text("INSERT INTO ").Text(s.table->asWritten);
+    if (columns.empty()) {
+        builder.Text(driver.DefaultValuesClause());
+    } else {
+        builder.Text(" (");
+        for (std::size_t n = 0; n < columns.size(); ++n) {
+            if (n > 0) builder.Text(", ");
+            builder.Text(driver.QuoteIdentifier(s.fields[static_cast<std::size_t>(columns[n])]->FieldName()));
+        }
+        builder.Text(") VALUES (");
+        for (std::size_t n = 0; n < columns.size(); ++n) {
+            if (n > 0) builder.Text(", ");
+            const TField& field = *s.fields[static_cast<std::size_t>(columns[n])];
+            builder.Value({&field.Value(), field.DataType()});
+        }
+        builder.Text(")");
+    }
+
+    if (driver.Placeholders() == PlaceholderStyle::Literal) {
+        s.rowsAffected = driver.Prepare(builder.Sql(), 0)->Execute();
+        return;
+    }
+    if (!s.insert.statement || s.insert.columns != columns) {
+        s.insert.statement.reset();
+        s.insert.statement = driver.Prepare(builder.Sql(), static_cast<int>(builder.Values().size()));
+        s.insert.columns = std::move(columns);
+    }
+    s.insert.statement->Bind(builder.Values());
+    s.rowsAffected = s.insert.statement->Execute();
+}
+
+void TZQuery::PostUpdate() {
+    QueryState& s = *state_;
+    DriverConnection& driver = DriverOf(connection_);
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < s.fields.size(); ++i)
+        if (s.fields[i]->Modified()) changed.push_back(i);
+    if (changed.empty()) return;
+
+    const std::vector<std::string> key = driver.PrimaryKeyColumns(s.table->asWritten, s.table->name);
+    if (key.empty())
+        throw EDatabaseError("Cannot update table " + s.table->name + ": it has no primary key");
+    std::vector<std::size_t> keyFields;
+    for (const std::string& column : key) {
+        TField* field = FindField(column);
+        if (field == nullptr)
+            throw EDatabaseError("Cannot update table " + s.table->name + ": key column " + column +
+                                 " is not in the query");
+        for (std::size_t i = 0; i < s.fields.size(); ++i)
+            if (s.fields[i].get() == field) keyFields.push_back(i);
+    }
+
+    StatementBuilder builder(driver);
+    builder.Text("UPDATE ").Text(s.table->asWritten).Text(" SET ");
+    for (std::size_t n = 0; n < changed.size(); ++n) {
+        const TField& field = *s.fields[changed[n]];
+        if (n > 0) builder.Text(", ");
+        builder.Text(driver.QuoteIdentifier(field.FieldName())).Text(" = ").Value({&field.Value(), field.DataType()});
+    }
+    builder.Text(" WHERE ");
+    for (std::size_t n = 0; n < keyFields.size(); ++n) {
+        const TField& field = *s.fields[keyFields[n]];
+        if (n > 0) builder.Text(" AND ");
+        builder.Text(driver.QuoteIdentifier(field.FieldName()))
+            .Text(" = ")
+            .Value({&s.original[keyFields[n]], field.DataType()});
+    }
+
+    auto statement = driver.Prepare(builder.Sql(), static_cast<int>(builder.Values().size()));
+    statement->Bind(builder.Values());
+    const std::int64_t rows = statement->Execute();
+    s.rowsAffected = rows;
+    if (rows != 1)
+        throw EDatabaseError("Update of table " + s.table->name + " changed " + std::to_string(rows) +
+                             " rows instead of exactly one");
+}
+
+void TZQuery::Cancel() {
+    QueryState& s = *state_;
+    if (s.mode == EditMode::Edit)
+        for (std::size_t i = 0; i < s.fields.size(); ++i) s.fields[i]->Value() = s.original[i];
+    ResetFieldMarks(s.fields);
+    s.original.clear();
+    s.mode = EditMode::Browse;
+}
+
+std::int64_t TZQuery::RowsAffected() const { return state_->rowsAffected; }
 
 }  // namespace tunox

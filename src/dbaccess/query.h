@@ -77,6 +77,9 @@ protected:
     virtual bool IsReadOnly() const { return false; }
 
 private:
+    void PostInsert();
+    void PostUpdate();
+
     TZConnection* connection_;
     std::vector<TParam> params_;
     std::unique_ptr<QueryState> state_;

@@ -1,0 +1,93 @@
+#include "dbaccess/drivers/freetds_api.h"
+
+#include <map>
+
+#include "dbaccess/database_error.h"
+
+namespace tunox {
+
+namespace {
+
+// The process-wide DB-Library state that the C handlers reach.
+TdsMessages* openingConnection = nullptr;
+decltype(&::dbgetuserdata) getUserData = nullptr;
+
+TdsMessages* MessagesOf(DBPROCESS* process) {
+    if (process != nullptr && getUserData != nullptr)
+        if (auto* messages = reinterpret_cast<TdsMessages*>(getUserData(process))) return messages;
+    return openingConnection;
+}
+
+void Note(DBPROCESS* process, const std::string& text) {
+    TdsMessages* messages = MessagesOf(process);
+    if (messages == nullptr) return;
+    if (!messages->lastError.empty()) messages->lastError += "\n";
+    messages->lastError += text;
+}
+
+int HandleError(DBPROCESS* process, int, int, int, char* dbError, char* osError) {
+    std::string text = dbError != nullptr ? dbError : "DB-Library error";
+    if (osError != nullptr && *osError != '\0') text += std::string(" (") + osError + ")";
+    Note(process, text);
+    return INT_CANCEL;
+}
+
+int HandleMessage(DBPROCESS* process, DBINT, int, int severity, char* text, char*, char*, int) {
+    // Severity 10 and below is information ("Changed database context").
+    if (severity > 10 && text != nullptr) Note(process, text);
+    return 0;
+}
+
+}  // namespace
+
+FreeTdsApi::FreeTdsApi(std::unique_ptr<SharedLibrary> loaded) : library(std::move(loaded)) {
+    const SharedLibrary& l = *library;
+    l.Load(init, "dbinit");
+    l.Load(exit, "dbexit");
+    l.Load(errhandle, "dberrhandle");
+    l.Load(msghandle, "dbmsghandle");
+    l.Load(login, "dblogin");
+    l.Load(loginfree, "dbloginfree");
+    l.Load(setlname, "dbsetlname");
+    l.Load(setlversion, "dbsetlversion");
+    l.Load(open, "tdsdbopen");
+    l.Load(close, "dbclose");
+    l.Load(setuserdata, "dbsetuserdata");
+    l.Load(getuserdata, "dbgetuserdata");
+    l.Load(cmd, "dbcmd");
+    l.Load(sqlexec, "dbsqlexec");
+    l.Load(results, "dbresults");
+    l.Load(nextrow, "dbnextrow");
+    l.Load(cancel, "dbcancel");
+    l.Load(count, "dbcount");
+    l.Load(numcols, "dbnumcols");
+    l.Load(colname, "dbcolname");
+    l.Load(coltype, "dbcoltype");
+    l.Load(collen, "dbcollen");
+    l.Load(data, "dbdata");
+    l.Load(datlen, "dbdatlen");
+    l.Load(convert, "dbconvert");
+    if (init() == FAIL) throw EDatabaseError("DB-Library in \"" + library->File() + "\" could not be initialised");
+    getUserData = getuserdata;
+    errhandle(HandleError);
+    msghandle(HandleMessage);
+}
+
+FreeTdsApi::~FreeTdsApi() {
+    exit();
+    getUserData = nullptr;
+}
+
+std::shared_ptr<const FreeTdsApi> AcquireFreeTdsApi(const std::string& libraryLocation) {
+    static std::map<void*, std::weak_ptr<const FreeTdsApi>> loaded;
+    auto library = LoadClientLibrary(libraryLocation, {"libsybdb.so.5"});
+    void* handle = library->Handle();
+    if (auto existing = loaded[handle].lock()) return existing;
+    auto api = std::make_shared<const FreeTdsApi>(std::move(library));
+    loaded[handle] = api;
+    return api;
+}
+
+void SetOpeningConnectionMessages(TdsMessages* messages) { openingConnection = messages; }
+
+}  // namespace tunox

@@ -1,0 +1,372 @@
+#include "dbaccess/drivers/freetds_driver.h"
+
+#include <cstring>
+
+#include "dbaccess/connection.h"
+#include "dbaccess/database_error.h"
+#include "dbaccess/drivers/buffered_rows.h"
+#include "dbaccess/drivers/freetds_api.h"
+#include "dbaccess/drivers/freetds_values.h"
+#include "util/text.h"
+
+namespace tunox {
+
+namespace {
+
+class TdsResult;
+
+// The server connection, shared by the connection object, its statements
+// and their results. `streaming` is the result still arriving, read ahead
+// before another command is sent.
+struct TdsSession {
+    std::shared_ptr<const FreeTdsApi> api;
+    DBPROCESS* process = nullptr;
+    TdsMessages messages;
+    TdsResult* streaming = nullptr;
+
+    ~TdsSession() {
+        if (process != nullptr) api->close(process);
+    }
+    void MakeReady();
+    [[noreturn]] void Fail(const char* fallback) {
+        std::string message = messages.lastError.empty() ? fallback : messages.lastError;
+        messages.lastError.clear();
+        throw EDatabaseError(message);
+    }
+    // Sends the statement; the caller then reads its results.
+    void Send(const std::string& sql) {
+        MakeReady();
+        messages.lastError.clear();
+        if (api->cmd(process, sql.c_str()) == FAIL || api->sqlexec(process) == FAIL)
+            Fail("The statement could not be sent");
+    }
+};
+
+using Session = std::shared_ptr<TdsSession>;
+
+class TdsResult : public DriverResult {
+public:
+    explicit TdsResult(Session session) : session_(std::move(session)) {
+        const FreeTdsApi& api = *session_->api;
+        DBPROCESS* process = session_->process;
+        // The first result that has columns; statements before it (SET ...) have none.
+        for (;;) {
+            const RETCODE rc = api.results(process);
+            if (rc == FAIL) session_->Fail("The statement failed");
+            if (rc == NO_MORE_RESULTS) {
+                ended_ = true;
+                return;
+            }
+            if (api.numcols(process) > 0) break;
+        }
+        const int count = api.numcols(process);
+        for (int i = 1; i <= count; ++i) {
+            const int type = api.coltype(process, i);
+            types_.push_back(type);
+            columns_.push_back({api.colname(process, i), TdsColumnKind(type, api.collen(process, i))});
+        }
+        session_->streaming = this;
+    }
+
+    ~TdsResult() override {
+        if (!ended_) {
+            // DB-Library's cancel waits for the server's acknowledgement, so
+            // the connection is clean for the next command.
+            session_->api->cancel(session_->process);
+            End();
+        }
+    }
+
+    const std::vector<ColumnInfo>& Columns() const override { return columns_; }
+
+    bool Fetch(std::span<FieldValue* const> row) override {
+        if (!buffer_.Empty()) return buffer_.Pop(row);
+        if (ended_) return false;
+        return ReadFromServer(row);
+    }
+
+    void ReadAhead() {
+        while (!ended_ && buffer_.ReadAhead(columns_.size(), [this](auto row) { return ReadFromServer(row); })) {
+        }
+    }
+
+private:
+    bool ReadFromServer(std::span<FieldValue* const> row) {
+        const FreeTdsApi& api = *session_->api;
+        DBPROCESS* process = session_->process;
+        const STATUS status = api.nextrow(process);
+        if (status == NO_MORE_ROWS) {
+            // Later results of the batch are read and dropped.
+            while (api.results(process) == SUCCEED)
+                while (api.nextrow(process) != NO_MORE_ROWS) {
+                }
+            End();
+            return false;
+        }
+        if (status == FAIL) {
+            End();
+            session_->Fail("Reading a row failed");
+        }
+        for (std::size_t i = 0; i < row.size(); ++i) ReadColumn(static_cast<int>(i) + 1, types_[i], *row[i]);
+        return true;
+    }
+
+    void ReadColumn(int column, int type, FieldValue& value) {
+        const FreeTdsApi& api = *session_->api;
+        DBPROCESS* process = session_->process;
+        const BYTE* data = api.data(process, column);
+        const DBINT length = api.datlen(process, column);
+        if (data == nullptr) return value.SetNull();
+        const TFieldType kind = columns_[static_cast<std::size_t>(column - 1)].type;
+        // Length 0 is an empty value; checked before any dbconvert, which pads with blanks.
+        if (length == 0) return kind == ftBlob || kind == ftBytes ? value.SetBytes({}) : value.SetText({});
+        const auto* bytes = reinterpret_cast<const char*>(data);
+        switch (type) {
+            case SYBINT1: return value.SetInteger(*reinterpret_cast<const std::uint8_t*>(data));
+            case SYBBIT:
+            case SYBBITN: return value.SetInteger(data[0] != 0 ? 1 : 0);
+            case SYBINT2:
+            case SYBINT4:
+            case SYBINT8:
+            case SYBINTN: return value.SetInteger(SignedOf(data, length));
+            case SYBFLT8:
+            case SYBFLTN:
+            case SYBREAL:
+                // The value's own bytes, never a text form.
+                if (length == 8) {
+                    double number;
+                    std::memcpy(&number, data, 8);
+                    return value.SetFloat(number);
+                } else {
+                    float number;
+                    std::memcpy(&number, data, 4);
+                    return value.SetFloat(number);
+                }
+            case SYBNUMERIC:
+            case SYBDECIMAL:
+            case SYBMONEY:
+            case SYBMONEY4:
+            case SYBMONEYN: {
+                DBFLT8 number = 0;
+                if (api.convert(process, type, data, length, SYBFLT8, reinterpret_cast<BYTE*>(&number), -1) == -1)
+                    session_->Fail("A number could not be converted");
+                return value.SetFloat(number);
+            }
+            case SYBDATETIME:
+            case SYBDATETIMN:
+                if (length == 4) return ReadSmallDateTime(data, value);
+                return ReadDateTime(data, value);
+            case SYBDATETIME4: return ReadSmallDateTime(data, value);
+            case SYBMSDATE:
+            case SYBMSTIME:
+            case SYBMSDATETIME2:
+            case SYBMSDATETIMEOFFSET: return ReadDateTimeAll(type, data, value);
+            default:
+                if (kind == ftBlob || kind == ftBytes) return value.SetBytes({bytes, static_cast<std::size_t>(length)});
+                return value.SetText({bytes, static_cast<std::size_t>(length)});
+        }
+    }
+
+    static std::int64_t SignedOf(const BYTE* data, DBINT length) {
+        switch (length) {
+            case 1: return *reinterpret_cast<const std::uint8_t*>(data);
+            case 2: {
+                std::int16_t v;
+                std::memcpy(&v, data, 2);
+                return v;
+            }
+            case 4: {
+                std::int32_t v;
+                std::memcpy(&v, data, 4);
+                return v;
+            }
+            default: {
+                std::int64_t v;
+                std::memcpy(&v, data, 8);
+                return v;
+            }
+        }
+    }
+
+    static void ReadDateTime(const BYTE* data, FieldValue& value) {
+        DBDATETIME raw;
+        std::memcpy(&raw, data, sizeof raw);
+        // dttime counts 1/300 seconds.
+        const std::int64_t ms = (static_cast<std::int64_t>(static_cast<std::uint32_t>(raw.dttime)) * 10 + 1) / 3;
+        value.SetFloat(TdsDateTimeNumber(raw.dtdays, ms));
+    }
+
+    static void ReadSmallDateTime(const BYTE* data, FieldValue& value) {
+        DBDATETIME4 raw;
+        std::memcpy(&raw, data, sizeof raw);
+        value.SetFloat(TdsDateTimeNumber(raw.days, std::int64_t{raw.minutes} * 60'000));
+    }
+
+    static void ReadDateTimeAll(int type, const BYTE* data, FieldValue& value) {
+        DBDATETIMEALL raw;
+        std::memcpy(&raw, data, sizeof raw);
+        // time counts 100 ns units; rounded to the millisecond.
+        const std::int64_t ms = static_cast<std::int64_t>((raw.time + 5'000) / 10'000);
+        if (type == SYBMSTIME) return value.SetFloat(static_cast<double>(ms) / 86'400'000.0);
+        value.SetFloat(TdsDateTimeNumber(raw.date, type == SYBMSDATE ? 0 : ms));
+    }
+
+    void End() {
+        ended_ = true;
+        if (session_->streaming == this) session_->streaming = nullptr;
+    }
+
+    Session session_;
+    std::vector<ColumnInfo> columns_;
+    std::vector<int> types_;
+    bool ended_ = false;
+    BufferedRows buffer_;
+};
+
+void TdsSession::MakeReady() {
+    if (streaming != nullptr) streaming->ReadAhead();
+}
+
+// DB-Library binds nothing: the statement text arrives with its values
+// already written as literals.
+class TdsStatement : public DriverStatement {
+public:
+    TdsStatement(Session session, std::string sql) : session_(std::move(session)), sql_(std::move(sql)) {}
+
+    void Bind(std::span<const BoundValue>) override {}
+
+    std::int64_t Execute() override {
+        const FreeTdsApi& api = *session_->api;
+        DBPROCESS* process = session_->process;
+        session_->Send(sql_);
+        std::int64_t rows = 0;
+        for (;;) {
+            const RETCODE rc = api.results(process);
+            if (rc == NO_MORE_RESULTS) break;
+            if (rc == FAIL) session_->Fail("The statement failed");
+            while (api.nextrow(process) != NO_MORE_ROWS) {
+            }
+            const DBINT count = api.count(process);
+            if (count >= 0) rows = count;
+        }
+        if (!session_->messages.lastError.empty()) session_->Fail("The statement failed");
+        return rows;
+    }
+
+    std::unique_ptr<DriverResult> Open() override {
+        session_->Send(sql_);
+        return std::make_unique<TdsResult>(session_);
+    }
+
+private:
+    Session session_;
+    std::string sql_;
+};
+
+// The TDS protocol version a "tds_version" property names, e.g. "7.4".
+int TdsVersionOf(const std::string& text) {
+    const std::string v = Trim(text);
+    if (v == "7.0") return DBVERSION_70;
+    if (v == "7.1") return DBVERSION_71;
+    if (v == "7.2") return DBVERSION_72;
+    if (v == "7.3") return DBVERSION_73;
+    if (v == "7.4") return DBVERSION_74;
+    return DBVERSION_UNKNOWN;
+}
+
+// A LOGINREC, freed by the destructor.
+class Login {
+public:
+    explicit Login(const FreeTdsApi& api) : api_(api), login_(api.login()) {
+        if (login_ == nullptr) throw EDatabaseError("DB-Library could not allocate a login record");
+    }
+    ~Login() { api_.loginfree(login_); }
+    Login(const Login&) = delete;
+    Login& operator=(const Login&) = delete;
+    LOGINREC* get() const { return login_; }
+    void Set(int which, const std::string& value) {
+        if (!value.empty()) api_.setlname(login_, value.c_str(), which);
+    }
+
+private:
+    const FreeTdsApi& api_;
+    LOGINREC* login_;
+};
+
+class TdsConnection : public DriverConnection {
+public:
+    explicit TdsConnection(const TZConnection& settings) : session_(std::make_shared<TdsSession>()) {
+        session_->api = AcquireFreeTdsApi(settings.LibraryLocation);
+        const FreeTdsApi& api = *session_->api;
+        Login login(api);
+        login.Set(DBSETUSER, settings.User);
+        login.Set(DBSETPWD, settings.Password);
+        login.Set(DBSETAPP, "TunoxBackup");
+        login.Set(DBSETDBNAME, settings.Database);
+        const std::string codepage = LowerCaseAscii(settings.ClientCodepage);
+        login.Set(DBSETCHARSET,
+                  codepage.empty() || codepage == "utf8" || codepage == "utf-8" ? "UTF-8" : settings.ClientCodepage);
+        for (int i = 0; i < settings.Properties.Count(); ++i) {
+            const std::string name = LowerCaseAscii(Trim(settings.Properties.Name(i)));
+            if (name == "tds_version" || name == "tdsversion" || name == "tds version") {
+                const int version = TdsVersionOf(settings.Properties.ValueFromIndex(i));
+                if (version != DBVERSION_UNKNOWN) api.setlversion(login.get(), static_cast<BYTE>(version));
+            }
+        }
+        // FreeTDS reads "host:port" as the server when no freetds.conf entry has that name.
+        std::string server = settings.HostName.empty() ? "localhost" : settings.HostName;
+        if (settings.Port > 0) server += ":" + std::to_string(settings.Port);
+
+        SetOpeningConnectionMessages(&session_->messages);
+        session_->process = api.open(login.get(), server.c_str(), 1);
+        SetOpeningConnectionMessages(nullptr);
+        if (session_->process == nullptr) session_->Fail("The connection to the server failed");
+        api.setuserdata(session_->process, reinterpret_cast<BYTE*>(&session_->messages));
+        // Large text and binary values would otherwise be cut at 4 KB or so.
+        TdsStatement(session_, "SET TEXTSIZE 2147483647").Execute();
+    }
+
+    PlaceholderStyle Placeholders() const override { return PlaceholderStyle::Literal; }
+    std::string Literal(const BoundValue& value) const override { return TdsLiteral(value); }
+
+    std::unique_ptr<DriverStatement> Prepare(const std::string& sql, int) override {
+        return std::make_unique<TdsStatement>(session_, sql);
+    }
+
+    std::string QuoteIdentifier(std::string_view name) const override {
+        std::string quoted = "[";
+        for (char c : name) {
+            if (c == ']') quoted += ']';
+            quoted += c;
+        }
+        return quoted + ']';
+    }
+
+    std::vector<std::string> PrimaryKeyColumns(std::string_view, std::string_view tableName) override {
+        FieldValue table;
+        table.SetText(tableName);
+        TdsStatement statement(session_,
+                               "SELECT k.COLUMN_NAME FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS t "
+                               "JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE k ON k.CONSTRAINT_NAME = t.CONSTRAINT_NAME "
+                               "AND k.TABLE_SCHEMA = t.TABLE_SCHEMA AND k.TABLE_NAME = t.TABLE_NAME "
+                               "WHERE t.CONSTRAINT_TYPE = 'PRIMARY KEY' AND t.TABLE_NAME = " +
+                                   TdsLiteral({&table, ftUnknown}) + " ORDER BY k.ORDINAL_POSITION");
+        auto result = statement.Open();
+        std::vector<std::string> key;
+        FieldValue name;
+        FieldValue* row[] = {&name};
+        while (result->Fetch(row)) key.push_back(name.text);
+        return key;
+    }
+
+private:
+    Session session_;
+};
+
+}  // namespace
+
+std::unique_ptr<DriverConnection> OpenFreeTdsConnection(const TZConnection& settings) {
+    return std::make_unique<TdsConnection>(settings);
+}
+
+}  // namespace tunox

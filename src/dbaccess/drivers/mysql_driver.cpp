@@ -1,0 +1,510 @@
+#include "dbaccess/drivers/mysql_driver.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "dbaccess/connection.h"
+#include "dbaccess/database_error.h"
+#include "dbaccess/drivers/buffered_rows.h"
+#include "dbaccess/drivers/mysql_api.h"
+#include "dbaccess/drivers/mysql_column_kind.h"
+#include "dbaccess/drivers/value_text.h"
+#include "util/date_time_number.h"
+#include "util/text.h"
+
+namespace tunox {
+
+namespace {
+
+class MyResult;
+
+// The server connection, shared by the connection object, its statements
+// and their results. The protocol carries one command at a time:
+// `streaming` is the result still arriving, read ahead before another
+// command is sent.
+struct MySession {
+    std::shared_ptr<const MysqlApi> api;
+    MYSQL* mysql = nullptr;
+    MyResult* streaming = nullptr;
+
+    ~MySession() {
+        if (mysql != nullptr) api->close(mysql);
+    }
+    void MakeReady();
+    [[noreturn]] void Fail() const { throw EDatabaseError(api->error(mysql)); }
+};
+
+using Session = std::shared_ptr<MySession>;
+
+// MYSQL_TIME with room to spare: libmysqlclient 8 appends a member to it.
+struct TimeBuffer {
+    MYSQL_TIME time;
+    char spare[32];
+};
+
+double NumberOfTime(const MYSQL_TIME& t, bool timeOnly) {
+    const int ms = static_cast<int>((t.second_part + 500) / 1000);
+    if (timeOnly) {
+        const double seconds = t.hour * 3600.0 + t.minute * 60.0 + t.second + ms / 1000.0;
+        return (t.neg ? -seconds : seconds) / 86400.0;
+    }
+    return EncodeDateTime({static_cast<int>(t.year), static_cast<int>(t.month), static_cast<int>(t.day),
+                           static_cast<int>(t.hour), static_cast<int>(t.minute), static_cast<int>(t.second), ms});
+}
+
+// How each result column is fetched in the binary protocol.
+enum class Fetched { Integer, Unsigned, Double, Decimal, Time, Text, Bytes };
+
+struct ColumnBuffer {
+    Fetched fetched = Fetched::Text;
+    bool timeOnly = false;
+    std::int64_t integer = 0;
+    double number = 0;
+    TimeBuffer time{};
+    std::vector<char> bytes;
+    unsigned long length = 0;
+    my_bool isNull = 0;
+    my_bool error = 0;
+};
+
+class MyResult : public DriverResult {
+public:
+    MyResult(Session session, MYSQL_STMT* stmt) : session_(std::move(session)), stmt_(stmt) {
+        const MysqlApi& api = *session_->api;
+        metadata_ = api.stmt_result_metadata(stmt_);
+        if (metadata_ == nullptr) {
+            ended_ = true;  // a statement without a result
+            api.stmt_free_result(stmt_);
+            return;
+        }
+        const unsigned int count = api.num_fields(metadata_);
+        const MYSQL_FIELD* fields = api.fetch_fields(metadata_);
+        buffers_.resize(count);
+        binds_.assign(count, MYSQL_BIND{});
+        for (unsigned int i = 0; i < count; ++i) {
+            const MYSQL_FIELD& field = fields[i];
+            columns_.push_back({std::string(field.name, field.name_length),
+                                MysqlColumnKind(field.type, field.flags, field.charsetnr)});
+            SetUpColumn(field, columns_.back().type, buffers_[i], binds_[i]);
+        }
+        if (api.stmt_bind_result(stmt_, binds_.data()) != 0) Fail();
+        session_->streaming = this;
+    }
+
+    ~MyResult() override {
+        // Frees the rest of the rows and the statement's result on the server side.
+        Finish();
+    }
+
+    const std::vector<ColumnInfo>& Columns() const override { return columns_; }
+
+    bool Fetch(std::span<FieldValue* const> row) override {
+        if (!buffer_.Empty()) return buffer_.Pop(row);
+        if (ended_) return false;
+        return ReadFromServer(row);
+    }
+
+    void ReadAhead() {
+        while (!ended_ && buffer_.ReadAhead(columns_.size(), [this](auto row) { return ReadFromServer(row); })) {
+        }
+    }
+
+private:
+    static void SetUpColumn(const MYSQL_FIELD& field, TFieldType kind, ColumnBuffer& b, MYSQL_BIND& bind) {
+        bind.length = &b.length;
+        bind.is_null = &b.isNull;
+        bind.error = &b.error;
+        switch (field.type) {
+            case MYSQL_TYPE_TINY:
+            case MYSQL_TYPE_SHORT:
+            case MYSQL_TYPE_INT24:
+            case MYSQL_TYPE_LONG:
+            case MYSQL_TYPE_LONGLONG:
+            case MYSQL_TYPE_YEAR:
+                b.fetched = (field.flags & UNSIGNED_FLAG) != 0 && field.type == MYSQL_TYPE_LONGLONG ? Fetched::Unsigned
+                                                                                                     : Fetched::Integer;
+                bind.buffer_type = MYSQL_TYPE_LONGLONG;
+                bind.buffer = &b.integer;
+                bind.is_unsigned = (field.flags & UNSIGNED_FLAG) != 0;
+                return;
+            case MYSQL_TYPE_FLOAT:
+            case MYSQL_TYPE_DOUBLE:
+                b.fetched = Fetched::Double;
+                bind.buffer_type = MYSQL_TYPE_DOUBLE;
+                bind.buffer = &b.number;
+                return;
+            case MYSQL_TYPE_DATE:
+            case MYSQL_TYPE_NEWDATE:
+            case MYSQL_TYPE_DATETIME:
+            case MYSQL_TYPE_TIMESTAMP:
+            case MYSQL_TYPE_TIME:
+                b.fetched = Fetched::Time;
+                b.timeOnly = field.type == MYSQL_TYPE_TIME;
+                bind.buffer_type = b.timeOnly ? MYSQL_TYPE_TIME : MYSQL_TYPE_DATETIME;
+                bind.buffer = &b.time.time;
+                bind.buffer_length = sizeof b.time;
+                return;
+            default:
+                b.fetched = field.type == MYSQL_TYPE_DECIMAL || field.type == MYSQL_TYPE_NEWDECIMAL ? Fetched::Decimal
+                            : kind == ftBlob || kind == ftBytes                                         ? Fetched::Bytes
+                                                                                                        : Fetched::Text;
+                // Grows to the longest value met; a longer one is fetched again.
+                b.bytes.resize(256);
+                bind.buffer_type = MYSQL_TYPE_STRING;
+                bind.buffer = b.bytes.data();
+                bind.buffer_length = b.bytes.size();
+                return;
+        }
+    }
+
+    bool ReadFromServer(std::span<FieldValue* const> row) {
+        const MysqlApi& api = *session_->api;
+        const int rc = api.stmt_fetch(stmt_);
+        if (rc == MYSQL_NO_DATA) {
+            Finish();
+            return false;
+        }
+        if (rc != 0 && rc != MYSQL_DATA_TRUNCATED) {
+            const std::string message = api.stmt_error(stmt_);
+            Finish();
+            throw EDatabaseError(message);
+        }
+        bool rebind = false;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            ColumnBuffer& b = buffers_[i];
+            FieldValue& value = *row[i];
+            if (b.isNull) {
+                value.SetNull();
+                continue;
+            }
+            switch (b.fetched) {
+                case Fetched::Integer: value.SetInteger(b.integer); break;
+                case Fetched::Unsigned: value.SetInteger(b.integer); break;
+                case Fetched::Double: value.SetFloat(b.number); break;
+                case Fetched::Time:
+                    // A zero date ("0000-00-00") names no day; it reads as NULL.
+                    if (!b.timeOnly && b.time.time.year == 0 && b.time.time.month == 0 && b.time.time.day == 0)
+                        value.SetNull();
+                    else
+                        value.SetFloat(NumberOfTime(b.time.time, b.timeOnly));
+                    break;
+                case Fetched::Decimal:
+                case Fetched::Text:
+                case Fetched::Bytes: {
+                    if (b.length > b.bytes.size()) {
+                        b.bytes.resize(b.length);
+                        MYSQL_BIND& bind = binds_[i];
+                        bind.buffer = b.bytes.data();
+                        bind.buffer_length = b.bytes.size();
+                        if (api.stmt_fetch_column(stmt_, &bind, static_cast<unsigned int>(i), 0) != 0) Fail();
+                        rebind = true;
+                    }
+                    const std::string_view data(b.bytes.data(), b.length);
+                    if (b.fetched == Fetched::Decimal) {
+                        double number = 0;
+                        std::from_chars(data.data(), data.data() + data.size(), number);
+                        value.SetFloat(number);
+                    } else if (b.fetched == Fetched::Bytes) {
+                        value.SetBytes(data);
+                    } else {
+                        value.SetText(data);
+                    }
+                    break;
+                }
+            }
+        }
+        if (rebind && api.stmt_bind_result(stmt_, binds_.data()) != 0) Fail();
+        return true;
+    }
+
+    void Finish() {
+        if (metadata_ != nullptr) session_->api->free_result(metadata_);
+        metadata_ = nullptr;
+        if (!ended_) session_->api->stmt_free_result(stmt_);
+        ended_ = true;
+        if (session_->streaming == this) session_->streaming = nullptr;
+    }
+
+    [[noreturn]] void Fail() {
+        const std::string message = session_->api->stmt_error(stmt_);
+        Finish();
+        throw EDatabaseError(message);
+    }
+
+    Session session_;
+    MYSQL_STMT* stmt_;
+    MYSQL_RES* metadata_ = nullptr;
+    std::vector<ColumnInfo> columns_;
+    std::vector<ColumnBuffer> buffers_;
+    std::vector<MYSQL_BIND> binds_;
+    bool ended_ = false;
+    BufferedRows buffer_;
+};
+
+void MySession::MakeReady() {
+    if (streaming != nullptr) streaming->ReadAhead();
+}
+
+// A statement: prepared on the server when it has parameters or returns
+// rows; a statement without either runs as plain text (BEGIN, PRAGMA-like
+// SET, DDL), which the server accepts for every kind of statement.
+class MyStatement : public DriverStatement {
+public:
+    MyStatement(Session session, std::string sql, int parameterCount)
+        : session_(std::move(session)), sql_(std::move(sql)), parameterCount_(parameterCount) {}
+
+    ~MyStatement() override {
+        if (stmt_ == nullptr) return;
+        session_->MakeReady();
+        session_->api->stmt_close(stmt_);
+    }
+
+    void Bind(std::span<const BoundValue> values) override { values_.assign(values.begin(), values.end()); }
+
+    std::int64_t Execute() override {
+        const MysqlApi& api = *session_->api;
+        session_->MakeReady();
+        if (parameterCount_ == 0 && stmt_ == nullptr) return ExecuteText();
+        PrepareOnServer();
+        BindParameters();
+        if (api.stmt_execute(stmt_) != 0) FailStatement();
+        const auto rows = static_cast<std::int64_t>(api.stmt_affected_rows(stmt_));
+        api.stmt_free_result(stmt_);
+        return rows;
+    }
+
+    std::unique_ptr<DriverResult> Open() override {
+        const MysqlApi& api = *session_->api;
+        session_->MakeReady();
+        PrepareOnServer();
+        BindParameters();
+        if (api.stmt_execute(stmt_) != 0) FailStatement();
+        return std::make_unique<MyResult>(session_, stmt_);
+    }
+
+private:
+    std::int64_t ExecuteText() {
+        const MysqlApi& api = *session_->api;
+        MYSQL* mysql = session_->mysql;
+        if (api.real_query(mysql, sql_.data(), sql_.size()) != 0) session_->Fail();
+        std::int64_t rows = 0;
+        // Rows that a statement returns anyway are read and dropped.
+        for (;;) {
+            if (MYSQL_RES* result = api.store_result(mysql)) api.free_result(result);
+            else rows = static_cast<std::int64_t>(api.affected_rows(mysql));
+            const int next = api.next_result(mysql);
+            if (next > 0) session_->Fail();
+            if (next != 0) break;
+        }
+        return rows;
+    }
+
+    void PrepareOnServer() {
+        if (stmt_ != nullptr) return;
+        const MysqlApi& api = *session_->api;
+        stmt_ = api.stmt_init(session_->mysql);
+        if (stmt_ == nullptr) session_->Fail();
+        if (api.stmt_prepare(stmt_, sql_.data(), sql_.size()) != 0) FailStatement();
+        if (api.stmt_param_count(stmt_) != static_cast<unsigned long>(parameterCount_))
+            throw EDatabaseError("The statement has " + std::to_string(api.stmt_param_count(stmt_)) +
+                                 " parameters, " + std::to_string(parameterCount_) + " were given");
+    }
+
+    void BindParameters() {
+        if (parameterCount_ == 0) return;
+        const std::size_t n = values_.size();
+        binds_.assign(n, MYSQL_BIND{});
+        integers_.resize(n);
+        numbers_.resize(n);
+        texts_.resize(n);
+        lengths_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const FieldValue& v = *values_[i].value;
+            MYSQL_BIND& bind = binds_[i];
+            switch (v.kind) {
+                case FieldValue::Null: bind.buffer_type = MYSQL_TYPE_NULL; break;
+                case FieldValue::Integer:
+                    integers_[i] = v.integer;
+                    bind.buffer_type = MYSQL_TYPE_LONGLONG;
+                    bind.buffer = &integers_[i];
+                    break;
+                case FieldValue::Float:
+                    if (IsDateTimeKind(values_[i].target)) {
+                        texts_[i] = DateTimeTextFor(v.number, values_[i].target);
+                        SetBuffer(bind, MYSQL_TYPE_STRING, texts_[i], i);
+                    } else {
+                        numbers_[i] = v.number;
+                        bind.buffer_type = MYSQL_TYPE_DOUBLE;
+                        bind.buffer = &numbers_[i];
+                    }
+                    break;
+                case FieldValue::Text: SetBuffer(bind, MYSQL_TYPE_STRING, v.text, i); break;
+                case FieldValue::Bytes: SetBuffer(bind, MYSQL_TYPE_BLOB, v.text, i); break;
+            }
+        }
+        if (session_->api->stmt_bind_param(stmt_, binds_.data()) != 0) FailStatement();
+    }
+
+    void SetBuffer(MYSQL_BIND& bind, enum_field_types type, const std::string& data, std::size_t i) {
+        bind.buffer_type = type;
+        bind.buffer = const_cast<char*>(data.data());
+        lengths_[i] = data.size();
+        bind.buffer_length = data.size();
+        bind.length = &lengths_[i];
+    }
+
+    [[noreturn]] void FailStatement() const { throw EDatabaseError(session_->api->stmt_error(stmt_)); }
+
+    Session session_;
+    std::string sql_;
+    int parameterCount_;
+    MYSQL_STMT* stmt_ = nullptr;
+    std::vector<BoundValue> values_;
+    std::vector<MYSQL_BIND> binds_;
+    std::vector<long long> integers_;
+    std::vector<double> numbers_;
+    std::vector<std::string> texts_;
+    std::vector<unsigned long> lengths_;
+};
+
+// "utf8" is MySQL's three-byte subset; the four-byte form carries every
+// character, also those (emoji and the like) that the smaller one loses.
+std::string CharacterSetOf(const std::string& codepage) {
+    const std::string lower = LowerCaseAscii(codepage);
+    if (lower.empty() || lower == "utf8" || lower == "utf-8") return "utf8mb4";
+    return codepage;
+}
+
+class MyConnection : public DriverConnection {
+public:
+    explicit MyConnection(const TZConnection& settings) : session_(std::make_shared<MySession>()) {
+        session_->api = AcquireMysqlApi(settings.LibraryLocation);
+        const MysqlApi& api = *session_->api;
+        session_->mysql = api.init(nullptr);
+        MYSQL* mysql = session_->mysql;
+        if (mysql == nullptr) throw EDatabaseError("The MySQL client library could not allocate a connection");
+
+        const std::string charset = CharacterSetOf(settings.ClientCodepage);
+        api.options(mysql, MYSQL_SET_CHARSET_NAME, charset.c_str());
+        std::string ssl[5];  // key, cert, ca, capath, cipher
+        bool useSsl = false;
+        for (int i = 0; i < settings.Properties.Count(); ++i) {
+            const std::string name = LowerCaseAscii(Trim(settings.Properties.Name(i)));
+            const std::string value = settings.Properties.ValueFromIndex(i);
+            unsigned int seconds = static_cast<unsigned int>(StrToIntDef(value, 0));
+            if (name == "connect_timeout" || name == "mysql_opt_connect_timeout" || name == "timeout")
+                api.options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
+            else if (name == "read_timeout" || name == "mysql_opt_read_timeout")
+                api.options(mysql, MYSQL_OPT_READ_TIMEOUT, &seconds);
+            else if (name == "write_timeout" || name == "mysql_opt_write_timeout")
+                api.options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &seconds);
+            else if (const int slot = SslSlot(name); slot >= 0) {
+                ssl[slot] = value;
+                useSsl = true;
+            }
+        }
+        if (useSsl && api.ssl_set != nullptr) {
+            const auto opt = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+            api.ssl_set(mysql, opt(ssl[0]), opt(ssl[1]), opt(ssl[2]), opt(ssl[3]), opt(ssl[4]));
+        }
+
+        const auto opt = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+        // CLIENT_FOUND_ROWS: an UPDATE counts the rows it matched, so an edit
+        // that writes the values a row already has still changes one row.
+        if (api.real_connect(mysql, opt(settings.HostName), opt(settings.User), settings.Password.c_str(),
+                             opt(settings.Database), static_cast<unsigned int>(settings.Port), nullptr,
+                             CLIENT_FOUND_ROWS | CLIENT_MULTI_RESULTS) == nullptr)
+            session_->Fail();
+    }
+
+    PlaceholderStyle Placeholders() const override { return PlaceholderStyle::Question; }
+    bool BackslashEscapesInStrings() const override { return true; }
+    std::string DefaultValuesClause() const override { return " () VALUES ()"; }
+
+    std::unique_ptr<DriverStatement> Prepare(const std::string& sql, int parameterCount) override {
+        return std::make_unique<MyStatement>(session_, sql, parameterCount);
+    }
+
+    // The pattern of SHOW ... LIKE must be a literal in MySQL's grammar.
+    bool CanBindParametersIn(std::string_view sql) const override {
+        const std::string start = UpperCaseAscii(Trim(sql.substr(0, 16)));
+        return !StartsWith(start, "SHOW");
+    }
+
+    // Escaped by the client library itself, which knows the connection's
+    // character set and the server's quoting rules.
+    std::string Literal(const BoundValue& bound) const override {
+        const FieldValue& v = *bound.value;
+        switch (v.kind) {
+            case FieldValue::Null: return "NULL";
+            case FieldValue::Integer: return std::to_string(v.integer);
+            case FieldValue::Float:
+                if (!IsDateTimeKind(bound.target)) return ExactFloatText(v.number);
+                return Quoted(DateTimeTextFor(v.number, bound.target));
+            case FieldValue::Text: return Quoted(v.text);
+            case FieldValue::Bytes: {
+                static const char digits[] = "0123456789ABCDEF";
+                std::string hex = "X'";
+                for (unsigned char c : v.text) {
+                    hex += digits[c >> 4];
+                    hex += digits[c & 15];
+                }
+                return hex + "'";
+            }
+        }
+        return "NULL";
+    }
+
+    std::string QuoteIdentifier(std::string_view name) const override {
+        std::string quoted = "`";
+        for (char c : name) {
+            if (c == '`') quoted += '`';
+            quoted += c;
+        }
+        return quoted + '`';
+    }
+
+    std::vector<std::string> PrimaryKeyColumns(std::string_view, std::string_view tableName) override {
+        MyStatement statement(session_,
+                              "SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = "
+                              "DATABASE() AND TABLE_NAME = ? AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY "
+                              "ORDINAL_POSITION",
+                              1);
+        FieldValue table;
+        table.SetText(tableName);
+        const BoundValue bound{&table, ftUnknown};
+        statement.Bind({&bound, 1});
+        auto result = statement.Open();
+        std::vector<std::string> key;
+        FieldValue name;
+        FieldValue* row[] = {&name};
+        while (result->Fetch(row)) key.push_back(name.text);
+        return key;
+    }
+
+private:
+    std::string Quoted(const std::string& text) const {
+        std::string escaped(text.size() * 2 + 1, '\0');
+        const unsigned long length =
+            session_->api->real_escape_string(session_->mysql, escaped.data(), text.data(), text.size());
+        escaped.resize(length);
+        return "'" + escaped + "'";
+    }
+
+    static int SslSlot(const std::string& name) {
+        const char* names[] = {"ssl_key", "ssl_cert", "ssl_ca", "ssl_capath", "ssl_cipher"};
+        for (int i = 0; i < 5; ++i)
+            if (name == names[i] || name == std::string("mysql_") + names[i]) return i;
+        return -1;
+    }
+
+    Session session_;
+};
+
+}  // namespace
+
+std::unique_ptr<DriverConnection> OpenMysqlConnection(const TZConnection& settings) {
+    return std::make_unique<MyConnection>(settings);
+}
+
+}  // namespace tunox

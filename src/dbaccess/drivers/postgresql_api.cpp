@@ -1,0 +1,36 @@
+#include "dbaccess/drivers/postgresql_api.h"
+
+namespace tunox {
+
+PostgresApi::PostgresApi(const std::string& libraryLocation)
+    : library(LoadClientLibrary(libraryLocation, {"libpq.so.5"})) {
+    const SharedLibrary& l = *library;
+    l.Load(connectdb, "PQconnectdb");
+    l.Load(conndefaults, "PQconndefaults");
+    l.Load(conninfoFree, "PQconninfoFree");
+    l.Load(status, "PQstatus");
+    l.Load(errorMessage, "PQerrorMessage");
+    l.Load(finish, "PQfinish");
+    l.Load(setNoticeProcessor, "PQsetNoticeProcessor");
+    l.Load(exec, "PQexec");
+    l.Load(execParams, "PQexecParams");
+    l.Load(prepare, "PQprepare");
+    l.Load(execPrepared, "PQexecPrepared");
+    l.Load(sendQueryParams, "PQsendQueryParams");
+    l.Load(setSingleRowMode, "PQsetSingleRowMode");
+    l.Load(getResult, "PQgetResult");
+    l.Load(resultStatus, "PQresultStatus");
+    l.Load(resultErrorMessage, "PQresultErrorMessage");
+    l.Load(clear, "PQclear");
+    l.Load(ntuples, "PQntuples");
+    l.Load(nfields, "PQnfields");
+    l.Load(fname, "PQfname");
+    l.Load(ftype, "PQftype");
+    l.Load(getvalue, "PQgetvalue");
+    l.Load(getlength, "PQgetlength");
+    l.Load(getisnull, "PQgetisnull");
+    l.Load(cmdTuples, "PQcmdTuples");
+}
+
+}  // namespace tunox
+

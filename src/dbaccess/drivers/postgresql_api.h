@@ -1,0 +1,46 @@
+#pragma once
+// The functions of libpq that the PostgreSQL driver calls, looked up once
+// when the library is loaded. The types come from the official header.
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <string>
+
+#include "dbaccess/drivers/shared_library.h"
+
+namespace tunox {
+
+struct PostgresApi {
+    explicit PostgresApi(const std::string& libraryLocation);
+
+    std::unique_ptr<SharedLibrary> library;
+    decltype(&::PQconnectdb) connectdb;
+    decltype(&::PQconndefaults) conndefaults;
+    decltype(&::PQconninfoFree) conninfoFree;
+    decltype(&::PQstatus) status;
+    decltype(&::PQerrorMessage) errorMessage;
+    decltype(&::PQfinish) finish;
+    decltype(&::PQsetNoticeProcessor) setNoticeProcessor;
+    decltype(&::PQexec) exec;
+    decltype(&::PQexecParams) execParams;
+    decltype(&::PQprepare) prepare;
+    decltype(&::PQexecPrepared) execPrepared;
+    decltype(&::PQsendQueryParams) sendQueryParams;
+    decltype(&::PQsetSingleRowMode) setSingleRowMode;
+    decltype(&::PQgetResult) getResult;
+    decltype(&::PQresultStatus) resultStatus;
+    decltype(&::PQresultErrorMessage) resultErrorMessage;
+    decltype(&::PQclear) clear;
+    decltype(&::PQntuples) ntuples;
+    decltype(&::PQnfields) nfields;
+    decltype(&::PQfname) fname;
+    decltype(&::PQftype) ftype;
+    decltype(&::PQgetvalue) getvalue;
+    decltype(&::PQgetlength) getlength;
+    decltype(&::PQgetisnull) getisnull;
+    decltype(&::PQcmdTuples) cmdTuples;
+};
+
+}  // namespace tunox
+

@@ -1,0 +1,344 @@
+#include "dbaccess/drivers/postgresql_driver.h"
+
+#include <cstdlib>
+#include <set>
+
+#include "dbaccess/connection.h"
+#include "dbaccess/database_error.h"
+#include "dbaccess/drivers/buffered_rows.h"
+#include "dbaccess/drivers/postgresql_api.h"
+#include "dbaccess/drivers/postgresql_values.h"
+#include "dbaccess/drivers/value_text.h"
+#include "util/text.h"
+
+namespace tunox {
+
+namespace {
+
+class PgResult;
+
+std::string TrimMessage(const char* message) { return Trim(message != nullptr ? message : ""); }
+
+// The server connection, shared by the connection object, its statements
+// and their results, so it is closed only after the last of them is gone.
+// libpq carries one command at a time: `streaming` is the result still
+// arriving, which must be read ahead before another command is sent.
+struct PgSession {
+    std::shared_ptr<const PostgresApi> api;
+    PGconn* conn = nullptr;
+    PgResult* streaming = nullptr;
+    int statementCount = 0;
+
+    ~PgSession() {
+        if (conn != nullptr) api->finish(conn);
+    }
+    void MakeReady();
+    [[noreturn]] void FailConnection() const { throw EDatabaseError(TrimMessage(api->errorMessage(conn))); }
+};
+
+using Session = std::shared_ptr<PgSession>;
+
+// One PGresult, cleared by the destructor.
+class ResultHandle {
+public:
+    ResultHandle(const PostgresApi& api, PGresult* result) : api_(api), result_(result) {}
+    ~ResultHandle() { api_.clear(result_); }
+    ResultHandle(const ResultHandle&) = delete;
+    ResultHandle& operator=(const ResultHandle&) = delete;
+    PGresult* get() const { return result_; }
+    ExecStatusType Status() const { return api_.resultStatus(result_); }
+    std::string Error() const { return TrimMessage(api_.resultErrorMessage(result_)); }
+
+private:
+    const PostgresApi& api_;
+    PGresult* result_;
+};
+
+// Checks the result of a command that was run to its end.
+std::int64_t RowsOf(const PgSession& session, PGresult* raw) {
+    if (raw == nullptr) session.FailConnection();
+    ResultHandle result(*session.api, raw);
+    const ExecStatusType status = result.Status();
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw EDatabaseError(result.Error());
+    const char* rows = session.api->cmdTuples(raw);
+    return rows != nullptr && *rows != '\0' ? std::atoll(rows) : 0;
+}
+
+class PgResult : public DriverResult {
+public:
+    explicit PgResult(Session session) : session_(std::move(session)) {
+        const PostgresApi& api = *session_->api;
+        PGresult* first = api.getResult(session_->conn);
+        if (first == nullptr) session_->FailConnection();
+        const ExecStatusType status = api.resultStatus(first);
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            const std::string message = TrimMessage(api.resultErrorMessage(first));
+            api.clear(first);
+            Drain();
+            throw EDatabaseError(message);
+        }
+        const int count = api.nfields(first);
+        for (int i = 0; i < count; ++i) {
+            const PgOid type = api.ftype(first, i);
+            types_.push_back(type);
+            columns_.push_back({api.fname(first, i), PostgresColumnKind(type)});
+        }
+        pending_ = first;
+        session_->streaming = this;
+    }
+
+    ~PgResult() override {
+        if (pending_ != nullptr) session_->api->clear(pending_);
+        // Closed before the end: the rest is read and dropped. A cancel
+        // request could race with the connection's next command.
+        if (!ended_) Drain();
+    }
+
+    const std::vector<ColumnInfo>& Columns() const override { return columns_; }
+
+    bool Fetch(std::span<FieldValue* const> row) override {
+        if (!buffer_.Empty()) return buffer_.Pop(row);
+        if (ended_) return false;
+        return ReadFromServer(row);
+    }
+
+    // Reads the rest of the rows into memory and frees the connection.
+    void ReadAhead() {
+        while (!ended_ && buffer_.ReadAhead(columns_.size(), [this](auto row) { return ReadFromServer(row); })) {
+        }
+    }
+
+private:
+    bool ReadFromServer(std::span<FieldValue* const> row) {
+        const PostgresApi& api = *session_->api;
+        PGresult* raw = pending_ != nullptr ? pending_ : api.getResult(session_->conn);
+        pending_ = nullptr;
+        if (raw == nullptr) {
+            Drain();
+            return false;
+        }
+        ResultHandle result(api, raw);
+        const ExecStatusType status = result.Status();
+        if (status == PGRES_SINGLE_TUPLE) {
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const int column = static_cast<int>(i);
+                if (api.getisnull(raw, 0, column)) {
+                    row[i]->SetNull();
+                } else {
+                    const std::string_view text(api.getvalue(raw, 0, column),
+                                                static_cast<std::size_t>(api.getlength(raw, 0, column)));
+                    ReadPostgresText(types_[i], text, *row[i]);
+                }
+            }
+            return true;
+        }
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            Drain();
+            return false;
+        }
+        const std::string message = result.Error();
+        Drain();
+        throw EDatabaseError(message);
+    }
+
+    // Reads whatever the command still sends, so the connection is free.
+    void Drain() {
+        ended_ = true;
+        while (PGresult* rest = session_->api->getResult(session_->conn)) session_->api->clear(rest);
+        if (session_->streaming == this) session_->streaming = nullptr;
+    }
+
+    Session session_;
+    std::vector<ColumnInfo> columns_;
+    std::vector<PgOid> types_;
+    PGresult* pending_ = nullptr;
+    bool ended_ = false;
+    BufferedRows buffer_;
+};
+
+void PgSession::MakeReady() {
+    if (streaming != nullptr) streaming->ReadAhead();
+}
+
+// Parameter values in libpq's form: text for everything except bytes,
+// which travel in binary so no escaping is needed. Types are left to the
+// server, which takes them from the columns the values go to.
+class ParameterArrays {
+public:
+    void Build(const std::vector<BoundValue>& values) {
+        const std::size_t n = values.size();
+        scratch_.resize(n);
+        pointers_.assign(n, nullptr);
+        lengths_.assign(n, 0);
+        formats_.assign(n, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const FieldValue& v = *values[i].value;
+            switch (v.kind) {
+                case FieldValue::Null: continue;
+                case FieldValue::Integer: scratch_[i] = std::to_string(v.integer); break;
+                case FieldValue::Float:
+                    scratch_[i] = IsDateTimeKind(values[i].target) ? DateTimeTextFor(v.number, values[i].target)
+                                                                  : ExactFloatText(v.number);
+                    break;
+                case FieldValue::Text:
+                    pointers_[i] = v.text.c_str();
+                    continue;
+                case FieldValue::Bytes:
+                    pointers_[i] = v.text.data();
+                    lengths_[i] = static_cast<int>(v.text.size());
+                    formats_[i] = 1;
+                    continue;
+            }
+            pointers_[i] = scratch_[i].c_str();
+        }
+    }
+    int Count() const { return static_cast<int>(pointers_.size()); }
+    const char* const* Values() const { return pointers_.data(); }
+    const int* Lengths() const { return lengths_.data(); }
+    const int* Formats() const { return formats_.data(); }
+
+private:
+    std::vector<std::string> scratch_;
+    std::vector<const char*> pointers_;
+    std::vector<int> lengths_;
+    std::vector<int> formats_;
+};
+
+class PgStatement : public DriverStatement {
+public:
+    PgStatement(Session session, std::string sql) : session_(std::move(session)), sql_(std::move(sql)) {}
+
+    ~PgStatement() override {
+        if (preparedName_.empty() || session_->conn == nullptr) return;
+        try {
+            session_->MakeReady();
+            session_->api->clear(session_->api->exec(session_->conn, ("DEALLOCATE " + preparedName_).c_str()));
+        } catch (...) {
+            // The statement goes with the session in any case.
+        }
+    }
+
+    void Bind(std::span<const BoundValue> values) override { values_.assign(values.begin(), values.end()); }
+
+    std::int64_t Execute() override {
+        const PostgresApi& api = *session_->api;
+        session_->MakeReady();
+        params_.Build(values_);
+        // A statement run more than once (the INSERT of a table copy) is
+        // prepared on the server once and then only executed.
+        if (preparedName_.empty() && ++executions_ > 1) {
+            const std::string name = "tunox_" + std::to_string(++session_->statementCount);
+            RowsOf(*session_, api.prepare(session_->conn, name.c_str(), sql_.c_str(), params_.Count(), nullptr));
+            preparedName_ = name;
+        }
+        PGresult* result =
+            preparedName_.empty()
+                ? api.execParams(session_->conn, sql_.c_str(), params_.Count(), nullptr, params_.Values(),
+                                 params_.Lengths(), params_.Formats(), 0)
+                : api.execPrepared(session_->conn, preparedName_.c_str(), params_.Count(), params_.Values(),
+                                   params_.Lengths(), params_.Formats(), 0);
+        return RowsOf(*session_, result);
+    }
+
+    std::unique_ptr<DriverResult> Open() override {
+        const PostgresApi& api = *session_->api;
+        session_->MakeReady();
+        params_.Build(values_);
+        if (!api.sendQueryParams(session_->conn, sql_.c_str(), params_.Count(), nullptr, params_.Values(),
+                                 params_.Lengths(), params_.Formats(), 0))
+            session_->FailConnection();
+        api.setSingleRowMode(session_->conn);
+        return std::make_unique<PgResult>(session_);
+    }
+
+private:
+    Session session_;
+    std::string sql_;
+    std::vector<BoundValue> values_;
+    ParameterArrays params_;
+    int executions_ = 0;
+    std::string preparedName_;
+};
+
+// The libpq keywords that this client library knows.
+std::set<std::string> ConninfoKeywords(const PostgresApi& api) {
+    std::set<std::string> keywords;
+    PQconninfoOption* options = api.conndefaults();
+    if (options == nullptr) return keywords;
+    for (PQconninfoOption* option = options; option->keyword != nullptr; ++option) keywords.insert(option->keyword);
+    api.conninfoFree(options);
+    return keywords;
+}
+
+class PgConnection : public DriverConnection {
+public:
+    explicit PgConnection(const TZConnection& settings) : session_(std::make_shared<PgSession>()) {
+        session_->api = std::make_shared<const PostgresApi>(settings.LibraryLocation);
+        const PostgresApi& api = *session_->api;
+
+        std::vector<std::pair<std::string, std::string>> entries;
+        if (!settings.HostName.empty()) entries.emplace_back("host", settings.HostName);
+        if (settings.Port > 0) entries.emplace_back("port", std::to_string(settings.Port));
+        if (!settings.Database.empty()) entries.emplace_back("dbname", settings.Database);
+        if (!settings.User.empty()) entries.emplace_back("user", settings.User);
+        if (!settings.Password.empty()) entries.emplace_back("password", settings.Password);
+        entries.emplace_back("client_encoding", settings.ClientCodepage.empty() ? "UTF8" : settings.ClientCodepage);
+        const std::set<std::string> known = ConninfoKeywords(api);
+        for (int i = 0; i < settings.Properties.Count(); ++i) {
+            const std::string name = Trim(settings.Properties.Name(i));
+            if (known.count(name) != 0) entries.emplace_back(name, settings.Properties.ValueFromIndex(i));
+        }
+
+        session_->conn = api.connectdb(BuildConninfo(entries).c_str());
+        if (session_->conn == nullptr) throw EDatabaseError("libpq could not allocate a connection");
+        if (api.status(session_->conn) != CONNECTION_OK) session_->FailConnection();
+        // Notices ("table does not exist, skipping") are no errors; libpq
+        // would print them on standard error, into the program's output.
+        api.setNoticeProcessor(session_->conn, [](void*, const char*) {}, nullptr);
+        // Doubles in their shortest exact form, so they survive bit for bit.
+        RowsOf(*session_, api.exec(session_->conn, "SET extra_float_digits = 3"));
+    }
+
+    PlaceholderStyle Placeholders() const override { return PlaceholderStyle::Dollar; }
+
+    std::unique_ptr<DriverStatement> Prepare(const std::string& sql, int) override {
+        return std::make_unique<PgStatement>(session_, sql);
+    }
+
+    std::string QuoteIdentifier(std::string_view name) const override {
+        std::string quoted = "\"";
+        for (char c : name) {
+            if (c == '"') quoted += '"';
+            quoted += c;
+        }
+        return quoted + '"';
+    }
+
+    std::vector<std::string> PrimaryKeyColumns(std::string_view tableAsWritten, std::string_view) override {
+        PgStatement statement(session_,
+                              "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                              "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = $1::regclass AND i.indisprimary "
+                              "ORDER BY array_position(i.indkey::int2[], a.attnum)");
+        FieldValue table;
+        table.SetText(tableAsWritten);
+        const BoundValue bound{&table, ftUnknown};
+        statement.Bind({&bound, 1});
+        auto result = statement.Open();
+        std::vector<std::string> key;
+        FieldValue name;
+        FieldValue* row[] = {&name};
+        while (result->Fetch(row)) key.push_back(name.text);
+        return key;
+    }
+
+private:
+    Session session_;
+};
+
+}  // namespace
+
+std::unique_ptr<DriverConnection> OpenPostgresConnection(const TZConnection& settings) {
+    return std::make_unique<PgConnection>(settings);
+}
+
+}  // namespace tunox

@@ -1,0 +1,162 @@
+#include "dbaccess/drivers/postgresql_values.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "util/date_time_number.h"
+
+namespace tunox {
+
+namespace {
+
+enum : PgOid {
+    kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
+    kJson = 114, kXml = 142, kFloat4 = 700, kFloat8 = 701, kMoney = 790, kBpchar = 1042, kVarchar = 1043,
+    kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184, kTimetz = 1266, kNumeric = 1700,
+    kJsonb = 3802,
+};
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void ReadBytea(std::string_view text, FieldValue& value) {
+    value.kind = FieldValue::Bytes;
+    std::string& out = value.text;
+    out.clear();
+    if (text.size() >= 2 && text[0] == '\\' && text[1] == 'x') {
+        out.resize((text.size() - 2) / 2);
+        char* write = out.data();
+        for (std::size_t i = 2; i + 1 < text.size(); i += 2)
+            *write++ = static_cast<char>(HexDigit(text[i]) << 4 | HexDigit(text[i + 1]));
+        return;
+    }
+    // The older escape form: \\ and \nnn octal.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+            out += '\\';
+            ++i;
+        } else if (text[i] == '\\' && i + 3 < text.size()) {
+            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+}
+
+void ReadFloat(PgOid type, std::string_view text, FieldValue& value) {
+    if (text == "NaN") return value.SetFloat(std::numeric_limits<double>::quiet_NaN());
+    if (text == "Infinity") return value.SetFloat(std::numeric_limits<double>::infinity());
+    if (text == "-Infinity") return value.SetFloat(-std::numeric_limits<double>::infinity());
+    const char* end = text.data() + text.size();
+    if (type == kFloat4) {
+        // A real's shortest text reads back exactly only as a float.
+        float single = 0;
+        const auto parsed = std::from_chars(text.data(), end, single);
+        if (parsed.ec == std::errc() && parsed.ptr == end) return value.SetFloat(single);
+    }
+    double number = 0;
+    const auto parsed = std::from_chars(text.data(), end, number);
+    if (parsed.ec == std::errc() && parsed.ptr == end)
+        value.SetFloat(number);
+    else
+        value.SetText(text);  // money with its currency sign, and the like
+}
+
+// A time zone offset ("+01", "-05:30") at the end of a timestamptz or timetz.
+std::string_view WithoutZone(std::string_view text) {
+    const std::size_t sign = text.find_last_of("+-");
+    if (sign == std::string_view::npos || sign < 8) return text;
+    if (text.find(':') == std::string_view::npos || sign < text.find(':')) return text;
+    return text.substr(0, sign);
+}
+
+void ReadDateTime(PgOid type, std::string_view text, FieldValue& value) {
+    double number = 0;
+    std::string_view plain = (type == kTimestamptz || type == kTimetz) ? WithoutZone(text) : text;
+    if (type == kTime || type == kTimetz) {
+        const std::string dated = "1899-12-30 " + std::string(plain);
+        if (ParseDateTimeText(dated, number)) return value.SetFloat(number);
+    } else if (ParseDateTimeText(plain, number)) {
+        return value.SetFloat(number);
+    }
+    value.SetText(text);  // infinity, BC dates: kept as the server wrote them
+}
+
+}  // namespace
+
+TFieldType PostgresColumnKind(PgOid type) {
+    switch (type) {
+        case kBool: return ftBoolean;
+        case kInt2:
+        case kInt4: return ftInteger;
+        case kInt8:
+        case kOid: return ftLargeint;
+        case kFloat4:
+        case kFloat8:
+        case kNumeric:
+        case kMoney: return ftFloat;
+        case kText:
+        case kJson:
+        case kJsonb:
+        case kXml: return ftMemo;
+        case kBytea: return ftBlob;
+        case kDate: return ftDate;
+        case kTime:
+        case kTimetz: return ftTime;
+        case kTimestamp:
+        case kTimestamptz: return ftDateTime;
+        case kChar:
+        case kName:
+        case kBpchar:
+        case kVarchar:
+        default: return ftString;
+    }
+}
+
+void ReadPostgresText(PgOid type, std::string_view text, FieldValue& value) {
+    switch (type) {
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kOid: {
+            std::int64_t number = 0;
+            const auto parsed = std::from_chars(text.data(), text.data() + text.size(), number);
+            if (parsed.ec == std::errc() && parsed.ptr == text.data() + text.size()) return value.SetInteger(number);
+            return value.SetText(text);
+        }
+        case kBool: return value.SetInteger(text == "t" ? 1 : 0);
+        case kFloat4:
+        case kFloat8:
+        case kNumeric: return ReadFloat(type, text, value);
+        case kBytea: return ReadBytea(text, value);
+        case kDate:
+        case kTime:
+        case kTimetz:
+        case kTimestamp:
+        case kTimestamptz: return ReadDateTime(type, text, value);
+        default: return value.SetText(text);
+    }
+}
+
+std::string BuildConninfo(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string conninfo;
+    for (const auto& [key, value] : entries) {
+        if (!conninfo.empty()) conninfo += ' ';
+        conninfo += key;
+        conninfo += "='";
+        for (char c : value) {
+            if (c == '\'' || c == '\\') conninfo += '\\';
+            conninfo += c;
+        }
+        conninfo += '\'';
+    }
+    return conninfo;
+}
+
+}  // namespace tunox
