@@ -1,0 +1,24 @@
+#pragma once
+// Builds the application's whole schema in the database of a query's
+// connection, in the SQL dialect that a TDbType names: the tables with their
+// indexes, for PostgreSQL the function "IF", the foreign keys and last the
+// schema-version row in param.
+//
+// Nothing is caught: a statement that fails ends the build with the access
+// layer's exception, and what was made before it stays unless the caller's
+// transaction undoes it. No transaction is begun or ended here.
+
+#include "database/db_types.h"
+#include "dbaccess/query.h"
+
+namespace tunox {
+
+// Runs the statement held in the query's SQL; it returns no rows.
+void ExecQuery(TZQuery& query);
+
+// Makes every table (mp3 only when HasMp3Table is set), the PostgreSQL
+// function, the foreign keys and the version row (param, ParNr 1). Leaves
+// the query open on the posted version row.
+void CreateTables(TZQuery& query, TDbType dbType);
+
+}  // namespace tunox
