@@ -12,6 +12,7 @@
 #include "database/backup_engine.h"
 #include "database/module_state.h"
 #include "util/exception.h"
+#include "util/secret_redaction.h"
 
 namespace tunox {
 
@@ -20,13 +21,21 @@ std::int32_t KeepCount = 0;
 
 TTunoxBackup::TTunoxBackup(std::vector<std::string> arguments) : commandLine_(std::move(arguments)) {}
 
+namespace {
+// A message of a server or client library never shows the source's password.
+std::string ReportableMessage(const std::string& message) {
+    return SourceConnection ? RedactSecret(message, SourceConnection->Password) : message;
+}
+}  // namespace
+
 ExitStatus TTunoxBackup::Run() {
     try {
         return DoRun();
     } catch (const Exception& e) {
-        std::cout << ExceptionReportText(e.Address(), e.ClassName(), &e.Message()) << std::endl;
+        const std::string message = ReportableMessage(e.Message());
+        std::cout << ExceptionReportText(e.Address(), e.ClassName(), &message) << std::endl;
     } catch (const std::exception& e) {
-        const std::string message = e.what();
+        const std::string message = ReportableMessage(e.what());
         std::cout << ExceptionReportText(0, "Exception", &message) << std::endl;
     }
     return ExitFailure;

@@ -1,0 +1,107 @@
+#include "database/field_copy.h"
+
+#include "util/guid.h"
+#include "util/text.h"
+
+namespace tunox {
+
+std::vector<FieldPair> PairFields(TZQuery& source, TZQuery& destination) {
+    std::vector<FieldPair> pairs;
+    for (int s = 0; s < source.FieldCount(); ++s) {
+        const std::string& name = source.Fields(s).FieldName();
+        for (int d = 0; d < destination.FieldCount(); ++d) {
+            if (SameText(destination.Fields(d).FieldName(), name)) {
+                pairs.push_back({s, d});
+                break;
+            }
+        }
+    }
+    return pairs;
+}
+
+namespace {
+
+// Copies the value as the source holds it, keeping its own kind.
+void CopyValueAsHeld(const TField& source, TField& destination) {
+    const FieldValue& value = source.Value();
+    switch (value.kind) {
+        case FieldValue::Null: destination.Clear(); break;
+        case FieldValue::Integer: destination.SetAsLargeInt(value.integer); break;
+        case FieldValue::Float: destination.SetAsFloat(value.number); break;
+        case FieldValue::Text: destination.SetAsString(value.text); break;
+        case FieldValue::Bytes: destination.SetAsBytes(value.text); break;
+    }
+}
+
+}  // namespace
+
+void CopyField(const TField& source, TField& destination, std::string& blobBuffer) {
+    destination.SetReadOnly(false);
+    if (source.IsNull()) {
+        if (SameText(source.FieldName(), "IDGUID"))
+            destination.SetAsString(NewGuidString());
+        else
+            destination.Clear();  // explicit, so that no column default replaces it
+        return;
+    }
+    if (SameText(source.FieldName(), "AendDatum")) {
+        destination.SetAsFloat(source.AsFloat());
+        return;
+    }
+    switch (source.DataType()) {
+        case ftString:
+        case ftFixedWideChar:
+        case ftWideString:
+        case ftFixedChar:
+        case ftGuid:
+            destination.SetAsString(source.AsString());
+            break;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftBoolean:
+        case ftAutoInc:
+            destination.SetAsInteger(source.AsInteger());
+            break;
+        case ftLargeint:
+            // 64 bits all the way, so that no value is cut.
+            destination.SetAsLargeInt(source.AsLargeInt());
+            break;
+        case ftFloat:
+        case ftCurrency:
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp:
+            destination.SetAsFloat(source.AsFloat());
+            break;
+        case ftBCD:
+        case ftFMTBcd:
+            // The decimal text, exact to its last digit.
+            destination.SetAsString(source.AsString());
+            break;
+        case ftBytes:
+        case ftVarBytes:
+            destination.SetAsBytes(source.AsBytes());
+            break;
+        case ftBlob:
+        case ftMemo:
+        case ftGraphic:
+        case ftFmtMemo:
+        case ftWideMemo:
+        case ftOraBlob:
+        case ftOraClob:
+        case ftTypedBinary:
+            source.SaveToStream(blobBuffer);
+            destination.LoadFromStream(blobBuffer);
+            blobBuffer.clear();
+            break;
+        default:
+            // Variants and any kind without a conversion of its own keep
+            // the value the driver read, so that nothing is dropped.
+            CopyValueAsHeld(source, destination);
+            break;
+    }
+}
+
+}  // namespace tunox

@@ -1,0 +1,21 @@
+#pragma once
+// The schema-version check of a backup: the source must carry the version
+// that this program was built for, compared on its first two parts.
+
+#include <string_view>
+
+#include "dbaccess/query.h"
+#include "util/string_list.h"
+
+namespace tunox {
+
+// Compares the source's version text with `programVersion`. True when
+// accepted; otherwise the error lines are added to `lines`.
+bool CheckVersionText(std::string_view sourceVersion, std::string_view programVersion, TStringList& lines);
+
+// Reads the version row (param row 1) through `sourceQuery` and checks it
+// against DbVersion. True when accepted; otherwise the error lines are added
+// to `lines`. Leaves the query closed.
+bool CheckSourceVersion(TZQuery& sourceQuery, TStringList& lines);
+
+}  // namespace tunox

@@ -1,0 +1,432 @@
+// The server backup as a user runs it: the built program, an INI file that
+// names a source on the test servers, and the SQLite file it writes.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+
+#include "database/db_version.h"
+#include "database/module_state.h"
+#include "database/schema_builder.h"
+#include "dbaccess/query.h"
+#include "program_run.h"
+#include "raw_sqlite.h"
+#include "server_source.h"
+#include "source_content.h"
+#include "support/query_helpers.h"
+#include "support/temp_directory.h"
+#include "util/date_time_number.h"
+#include "util/directories.h"
+#include "util/text.h"
+
+namespace tunox::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The catalogue walked from its end, as the backup copies it.
+Lines CopyOrder(bool withMp3) {
+    return withMp3 ? Lines{"param", "recht", "foto", "adr", "tree_typ", "kiste", "gehause", "verpackung",
+                           "bauteilverwandt", "bauteil", "bauteilvariante", "bauteiladr", "doku", "projekt",
+                           "bauteilkiste", "projektpos", "projektversion", "projektdoku", "kosten", "kostenpos",
+                           "projektbom", "projekteinzel", "historie", "opl", "bestellen", "bestellproj",
+                           "bauteilbewegung", "storeuser", "storeteile", "translate", "wissen", "mp3"}
+                   : Lines{"param", "recht", "foto", "adr", "tree_typ", "kiste", "gehause", "verpackung",
+                           "bauteilverwandt", "bauteil", "bauteilvariante", "bauteiladr", "doku", "projekt",
+                           "bauteilkiste", "projektpos", "projektversion", "projektdoku", "kosten", "kostenpos",
+                           "projektbom", "projekteinzel", "historie", "opl", "bestellen", "bestellproj",
+                           "bauteilbewegung", "storeuser", "storeteile", "translate", "wissen"};
+}
+
+// The schema that CreateTables makes in a fresh SQLite file, as sqlite_master holds it.
+std::vector<std::string> ReferenceSchema(const TempDirectory& dir, bool withMp3) {
+    const std::string path = dir.File(withMp3 ? "reference-mp3.sq3" : "reference.sq3");
+    {
+        TZConnection connection;
+        connection.Protocol = "sqlite-3";
+        connection.Database = path;
+        connection.Connect();
+        InitTableList();
+        const bool hadMp3 = HasMp3Table;
+        HasMp3Table = withMp3;
+        TZQuery query(&connection);
+        CreateTables(query, dbtSQLite);
+        query.Close();
+        HasMp3Table = hadMp3;
+    }
+    RawSqlite reference(path);
+    return reference.Texts("SELECT type || ' ' || name || ' ' || tbl_name || ' ' || coalesce(sql, '') FROM sqlite_master ORDER BY type, name");
+}
+
+// The source's status row (param, ParNr 8).
+struct StatusRow {
+    int count = 0;
+    std::int64_t valInt = 0;
+    bool memoNull = true;
+    std::string memo;
+    double valFloat = 0;
+    std::string parName;
+};
+
+StatusRow ReadSourceStatus(TZConnection& connection) {
+    StatusRow row;
+    TZQuery query(&connection);
+    OpenSql(query, "SELECT * FROM param WHERE ParNr=8");
+    for (; !query.Eof(); query.Next()) {
+        if (row.count++ > 0) continue;
+        row.valInt = query.FieldByName("ValInt").AsLargeInt();
+        row.memoNull = query.FieldByName("ValMemo").IsNull();
+        row.memo = query.FieldByName("ValMemo").AsString();
+        row.valFloat = query.FieldByName("ValFloat").AsFloat();
+        row.parName = query.FieldByName("ParName").AsString();
+    }
+    return row;
+}
+
+void SetSourceVersion(TZConnection& connection, const std::string& version) {
+    TZQuery query(&connection);
+    SetSql(query, "UPDATE param SET ValText = :V WHERE ParNr = 1");
+    query.ParamByName("V").SetAsString(version);
+    query.ExecSQL();
+}
+
+bool BackupLeftBehind(const std::string& backup) {
+    return FileExists(backup) || FileExists(backup + "-journal");
+}
+
+std::string JoinLines(const Lines& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    return text;
+}
+
+class ServerBackup : public ::testing::TestWithParam<Server> {
+protected:
+    void SetUp() override {
+        access_ = ServerFromEnvironment(GetParam());
+        ini_ = dir_.File("Tunox.ini");
+        backup_ = dir_.File("backup.sq3");
+    }
+
+    ProgramResult Backup(const Lines& extra = {}) {
+        Lines arguments{"-i", ini_, "-b", backup_};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        ProgramResult result = RunProgram(arguments);
+        EXPECT_EQ(result.errors, "");
+        if (!access_.password.empty()) {
+            EXPECT_EQ(result.output.find(access_.password), std::string::npos) << result.output;
+        }
+        return result;
+    }
+
+    // Standard output of a run that stops in the backup engine with `lines`.
+    Lines RunLines(const Lines& lines) const {
+        Lines expected{"Use INI file: " + ini_, "AutoBackup: " + backup_};
+        expected.insert(expected.end(), lines.begin(), lines.end());
+        expected.push_back("AutoBackup finish.");
+        return expected;
+    }
+
+    ServerAccess access_;
+    TempDirectory dir_;
+    std::string ini_, backup_;
+};
+
+// ---------------------------------------------------------------------------
+// A complete backup, value for value.
+
+class CompleteBackup : public ::testing::TestWithParam<std::tuple<Server, bool>> {};
+
+TEST_P(CompleteBackup, HoldsTheSourceValueForValueWithTheFullSchema) {
+    const auto [server, withMp3] = GetParam();
+    const ServerAccess access = ServerFromEnvironment(server);
+    ScratchDatabase database(access, withMp3 ? "full_mp3" : "full");
+    auto connection = database.Connect();
+    BuildSourceSchema(*connection, server, withMp3);
+    const std::vector<TableRows> tables = FillSource(*connection, server, withMp3);
+    // The build number is not compared: V4.3.1 passes.
+    if (!withMp3) SetSourceVersion(*connection, "V4.3.1");
+
+    TempDirectory dir;
+    const std::string ini = dir.File("Tunox.ini"), backup = dir.File("backup.sq3");
+    database.WriteIniFile(ini);
+    const double before = NowAsDateTime();
+    const ProgramResult result = RunProgram({"-i", ini, "-b", backup, "-v"});
+    const double after = NowAsDateTime();
+
+    // -v names every table just before its copy, param first.
+    Lines expected{"Use INI file: " + ini, "AutoBackup: " + backup};
+    for (const auto& table : CopyOrder(withMp3)) expected.push_back(table);
+    expected.push_back("AutoBackup finish.");
+    ASSERT_EQ(result.Lines(), expected) << result.output << result.errors;
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output.find(access.password), std::string::npos);
+    EXPECT_FALSE(FileExists(backup + "-journal"));
+
+    RawSqlite stored(backup);
+    EXPECT_EQ(stored.Texts("PRAGMA integrity_check"), Lines{"ok"});
+    EXPECT_EQ(stored.Texts("SELECT type || ' ' || name || ' ' || tbl_name || ' ' || coalesce(sql, '') FROM sqlite_master ORDER BY type, name"),
+              ReferenceSchema(dir, withMp3));
+
+    std::set<std::string> guids;
+    for (const TableRows& table : tables) {
+        SCOPED_TRACE(table.table);
+        std::vector<std::string> names;
+        const auto rows = stored.Rows("SELECT * FROM `" + table.table + "` WHERE ID BETWEEN 101 AND " +
+                                          std::to_string(100 + table.rows.size()) + " ORDER BY ID",
+                                      &names);
+        ASSERT_EQ(rows.size(), table.rows.size());
+        ASSERT_EQ(names.size(), table.columns.size());
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            for (std::size_t c = 0; c < table.columns.size(); ++c) {
+                ASSERT_TRUE(SameText(names[c], table.columns[c].name));
+                const std::string difference = CompareStored(table.columns[c], table.rows[r][c], rows[r][c], server);
+                EXPECT_EQ(difference, "") << "row " << r;
+                if (SameText(names[c], "IDGUID")) guids.insert(rows[r][c].bytes);
+            }
+        }
+    }
+    // Every NULL IDGUID got a GUID of its own, and none repeats a source GUID.
+    std::size_t idguids = 0;
+    for (const TableRows& table : tables) idguids += table.rows.size();
+    EXPECT_EQ(guids.size(), idguids);
+
+    // param holds exactly the source's rows: the version row, the generated
+    // rows and the status row as it stood when param was copied.
+    EXPECT_EQ(stored.Rows("SELECT * FROM param").size(), 2 + 3u);
+    const auto param =
+        stored.Rows("SELECT ParNr, ValInt, ValMemo, ValFloat, ParName, ValText FROM param WHERE ParNr IN (1, 8) ORDER BY ParNr");
+    ASSERT_EQ(param.size(), 2u);
+    EXPECT_EQ(param[0][0].integer, 1);
+    EXPECT_EQ(param[0][5].bytes, withMp3 ? std::string(DbVersion) : "V4.3.1");
+    const auto& status = param.back();
+    EXPECT_EQ(status[0].integer, 8);
+    EXPECT_EQ(status[1].type, SQLITE_INTEGER);
+    EXPECT_EQ(status[1].integer, 1);
+    EXPECT_EQ(status[2].type, SQLITE_NULL);
+    EXPECT_EQ(status[3].type, SQLITE_FLOAT);
+    EXPECT_GE(status[3].real, before - 1.0 / 86400);
+    EXPECT_LE(status[3].real, after + 1.0 / 86400);
+    EXPECT_EQ(status[4].bytes, "TunoxBackup");
+
+    // The source itself records the finished run.
+    const StatusRow source = ReadSourceStatus(*connection);
+    EXPECT_EQ(source.count, 1);
+    EXPECT_EQ(source.valInt, 2);
+    EXPECT_TRUE(source.memoNull);
+    EXPECT_GE(source.valFloat, status[3].real);
+    EXPECT_LE(source.valFloat, after + 1.0 / 86400);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, CompleteBackup,
+                         ::testing::Combine(::testing::Values(Server::MariaDB, Server::PostgreSQL), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(ServerName(std::get<0>(info.param))) +
+                                    (std::get<1>(info.param) ? "WithMp3" : "WithoutMp3");
+                         });
+
+// ---------------------------------------------------------------------------
+// The failure groups: their lines, their status record, exit status 1 and
+// no file that looks like a backup.
+
+TEST_P(ServerBackup, UnreachableServerPrintsFourLinesAndTouchesNothing) {
+    ScratchDatabase database(access_, "unreachable");
+    // Port 1 on loopback: nothing listens there.
+    {
+        std::ofstream ini(ini_);
+        ini << "[DB]\nProtocol=" << IniProtocol(GetParam()) << "\nHostName=" << access_.host << "\nPort=1"
+            << "\nDatabase=" << database.Name() << "\nUser=" << access_.user << "\nPassword=" << access_.password << "\n";
+    }
+    const ProgramResult result = Backup();
+    const Lines lines = result.Lines();
+    ASSERT_EQ(lines.size(), 2 + 4 + 1u) << result.output;
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5),
+              (Lines{"Use INI file: " + ini_, "AutoBackup: " + backup_, "Error: cannot connect to database (SQL-Server)!",
+                     " Check the connection with Tunox and use the same INI file for backup.",
+                     " " + std::string(AccessProtocol(GetParam())) + ":" + access_.host + ":1:" + access_.user}));
+    EXPECT_TRUE(lines[5].size() > 1 && lines[5][0] == ' ') << lines[5];
+    EXPECT_EQ(lines[6], "AutoBackup finish.");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_FALSE(BackupLeftBehind(backup_));
+}
+
+TEST_P(ServerBackup, WrongPasswordIsAConnectFailureThatNeverShowsThePassword) {
+    ScratchDatabase database(access_, "password");
+    const std::string wrong = "Wrong-Secret-4711";
+    {
+        std::ofstream ini(ini_);
+        ini << "[DB]\nProtocol=" << IniProtocol(GetParam()) << "\nHostName=" << access_.host << "\nPort=" << access_.port
+            << "\nDatabase=" << database.Name() << "\nUser=" << access_.user << "\nPassword=" << wrong << "\n";
+    }
+    const ProgramResult result = Backup();
+    const Lines lines = result.Lines();
+    ASSERT_EQ(lines.size(), 7u) << result.output;
+    EXPECT_EQ(lines[2], "Error: cannot connect to database (SQL-Server)!");
+    EXPECT_EQ(lines[4], " " + std::string(AccessProtocol(GetParam())) + ":" + access_.host + ":" +
+                            std::to_string(access_.port) + ":" + access_.user);
+    EXPECT_EQ(result.output.find(wrong), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_FALSE(BackupLeftBehind(backup_));
+}
+
+TEST_P(ServerBackup, BackupFileThatCannotBeOpenedIsRecordedAsFailed) {
+    ScratchDatabase database(access_, "nofile");
+    auto connection = database.Connect();
+    BuildParamOnly(*connection, GetParam());
+    database.WriteIniFile(ini_);
+    // The backup's folder would have to be made inside a plain file.
+    const std::string blocker = dir_.File("plain-file");
+    std::ofstream(blocker) << "x";
+    backup_ = blocker + "/backup.sq3";
+
+    const ProgramResult result = Backup();
+    const Lines lines = result.Lines();
+    ASSERT_EQ(lines.size(), 2 + 3 + 1u) << result.output;
+    const Lines group(lines.begin() + 2, lines.begin() + 5);
+    EXPECT_EQ(group[0], "Error: cannot connect to database (SQLite)!");
+    EXPECT_EQ(group[1], " Check the connection with Tunox and use the same INI file for backup.");
+    EXPECT_TRUE(group[2].size() > 1 && group[2][0] == ' ') << group[2];
+    EXPECT_EQ(lines.back(), "AutoBackup finish.");
+    EXPECT_EQ(result.exitStatus, 1);
+
+    const StatusRow status = ReadSourceStatus(*connection);
+    EXPECT_EQ(status.count, 1);
+    EXPECT_EQ(status.valInt, 3);
+    EXPECT_EQ(status.memo, JoinLines(group));
+    EXPECT_EQ(status.parName, "TunoxBackup");
+    EXPECT_FALSE(BackupLeftBehind(backup_));
+}
+
+TEST_P(ServerBackup, VersionFailuresAreRecordedAndLeaveNoFile) {
+    const Lines check{" Check the connection with Tunox and use the same INI file for backup."};
+    auto mismatch = [](const std::string& shown) {
+        return Lines{"Error: this database cannot backup with this TunoxBackup program!",
+                     " database version: " + shown + " <> TunoxBackup version V4.3",
+                     " please update this program \"TunoxBackup\"."};
+    };
+    const Lines wrong{"Error: wrong database version!", check[0]};
+    const struct {
+        const char* version;  // nullptr: no version row at all
+        Lines group;
+    } cases[] = {
+        {nullptr, {"Error: cannot read the database version!", check[0]}},
+        {"V4.3", wrong},
+        {"V4.3.26100.1", wrong},
+        {"v4.3.26100", mismatch("v4.3")},
+        {"V4.4.26100", mismatch("V4.4")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version ? c.version : "no version row");
+        ScratchDatabase database(access_, "version");
+        auto connection = database.Connect();
+        BuildParamOnly(*connection, GetParam());
+        if (c.version != nullptr) {
+            SetSourceVersion(*connection, c.version);
+        } else {
+            TZQuery query(connection.get());
+            Exec(query, "DELETE FROM param WHERE ParNr=1");
+        }
+        database.WriteIniFile(ini_);
+
+        const ProgramResult result = Backup();
+        EXPECT_EQ(result.Lines(), RunLines(c.group)) << result.output;
+        EXPECT_EQ(result.exitStatus, 1);
+        const StatusRow status = ReadSourceStatus(*connection);
+        EXPECT_EQ(status.count, 1);
+        EXPECT_EQ(status.valInt, 3);
+        EXPECT_FALSE(status.memoNull);
+        EXPECT_EQ(status.memo, JoinLines(c.group));
+        EXPECT_FALSE(BackupLeftBehind(backup_));
+    }
+}
+
+TEST_P(ServerBackup, MissingCatalogueTableEndsInTheExceptionReportWithNoFileLeft) {
+    ScratchDatabase database(access_, "missing");
+    auto connection = database.Connect();
+    BuildSourceSchema(*connection, GetParam(), false);
+    {
+        TZQuery query(connection.get());
+        if (GetParam() == Server::MariaDB) Exec(query, "SET FOREIGN_KEY_CHECKS=0");
+        Exec(query, GetParam() == Server::MariaDB ? "DROP TABLE kiste" : "DROP TABLE kiste CASCADE");
+    }
+    database.WriteIniFile(ini_);
+
+    const ProgramResult result = Backup();
+    const Lines lines = result.Lines();
+    ASSERT_GE(lines.size(), 3u) << result.output;
+    EXPECT_EQ(lines[0], "Use INI file: " + ini_);
+    EXPECT_EQ(lines[1], "AutoBackup: " + backup_);
+    EXPECT_TRUE(StartsWith(lines[2], "Exception at ")) << result.output;
+    EXPECT_EQ(result.output.find("AutoBackup finish."), std::string::npos);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_FALSE(BackupLeftBehind(backup_));
+    const StatusRow status = ReadSourceStatus(*connection);
+    EXPECT_EQ(status.valInt, 1);  // stays "started"
+    EXPECT_TRUE(status.memoNull);
+}
+
+// ---------------------------------------------------------------------------
+// The copy reads one consistent state of the source: rows that another
+// connection commits while the backup runs do not reach it.
+
+TEST_P(ServerBackup, RowsCommittedDuringTheCopyStayOutOfTheBackup) {
+    ScratchDatabase database(access_, "snapshot");
+    auto connection = database.Connect();
+    BuildSourceSchema(*connection, GetParam(), true);
+    database.WriteIniFile(ini_);
+    const bool maria = GetParam() == Server::MariaDB;
+
+    // Hold the copy at translate: the backup waits there for the lock, having
+    // copied the tables before it and not yet wissen, which comes after.
+    auto locker = database.Connect();
+    TZQuery lock(locker.get());
+    if (maria) {
+        Exec(lock, "LOCK TABLES translate WRITE");
+    } else {
+        Exec(lock, "BEGIN");
+        Exec(lock, "LOCK TABLE translate IN ACCESS EXCLUSIVE MODE");
+    }
+
+    RunningProgram program({"-i", ini_, "-b", backup_});
+    auto monitor = database.Connect();
+    TZQuery waiting(monitor.get());
+    const std::string waitQuery =
+        maria ? "SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE DB = :D AND STATE LIKE 'Waiting for table%'"
+              : "SELECT COUNT(*) AS n FROM pg_stat_activity WHERE datname = :D AND wait_event_type = 'Lock'";
+    bool blocked = false;
+    for (int attempt = 0; attempt < 600 && !blocked && !program.Finished(); ++attempt) {
+        SetSql(waiting, waitQuery);
+        waiting.ParamByName("D").SetAsString(database.Name());
+        waiting.Open();
+        blocked = waiting.FieldByName("n").AsLargeInt() > 0;
+        waiting.Close();
+        if (!blocked) usleep(100 * 1000);
+    }
+    ASSERT_TRUE(blocked) << "the backup never waited at translate";
+
+    auto writer = database.Connect();
+    TZQuery insert(writer.get());
+    Exec(insert, "INSERT INTO wissen (ID, Bezeichnung) VALUES (4711, 'written during the backup')");
+    if (maria)
+        Exec(lock, "UNLOCK TABLES");
+    else
+        Exec(lock, "COMMIT");
+
+    const ProgramResult result = program.Wait();
+    ASSERT_EQ(result.exitStatus, 0) << result.output;
+    RawSqlite stored(backup_);
+    EXPECT_EQ(stored.Rows("SELECT * FROM wissen").size(), 0u);
+    TZQuery check(writer.get());
+    OpenSql(check, "SELECT COUNT(*) AS n FROM wissen");
+    EXPECT_EQ(check.FieldByName("n").AsLargeInt(), 1);  // the row is there, only not in the backup
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerBackup, ::testing::Values(Server::MariaDB, Server::PostgreSQL),
+                         [](const auto& info) { return std::string(ServerName(info.param)); });
+
+}  // namespace
+}  // namespace tunox::test

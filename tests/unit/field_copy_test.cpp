@@ -1,0 +1,163 @@
+#include "database/field_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <set>
+
+namespace tunox {
+namespace {
+
+TField Source(const char* name, TFieldType type) { return TField(name, type); }
+
+TEST(CopyField, NullStaysAnExplicitNull) {
+    std::string buffer;
+    for (TFieldType type : {ftString, ftInteger, ftFloat, ftDate, ftDateTime, ftMemo, ftBlob, ftLargeint}) {
+        TField source = Source("Bemerkung", type);  // NULL: nothing read into it
+        TField destination("Bemerkung", type);
+        destination.SetReadOnly(true);
+        CopyField(source, destination, buffer);
+        EXPECT_FALSE(destination.ReadOnly());
+        EXPECT_TRUE(destination.Assigned()) << type;  // so that no column default replaces it
+        EXPECT_TRUE(destination.IsNull()) << type;
+    }
+}
+
+TEST(CopyField, NullIdGuidGetsAFreshGuidEachTime) {
+    std::string buffer;
+    std::set<std::string> guids;
+    for (int i = 0; i < 3; ++i) {
+        TField source = Source("idguid", ftString);
+        TField destination("IDGUID", ftString);
+        CopyField(source, destination, buffer);
+        const std::string guid = destination.AsString();
+        ASSERT_EQ(guid.size(), 38u);
+        EXPECT_EQ(guid.front(), '{');
+        EXPECT_EQ(guid.back(), '}');
+        guids.insert(guid);
+    }
+    EXPECT_EQ(guids.size(), 3u);
+
+    TField source = Source("IDGUID", ftString);
+    source.Value().SetText("{kept}");
+    TField destination("IDGUID", ftString);
+    CopyField(source, destination, buffer);
+    EXPECT_EQ(destination.AsString(), "{kept}");
+}
+
+TEST(CopyField, AendDatumTravelsAsADateTimeNumber) {
+    std::string buffer;
+    TField source = Source("aenddatum", ftString);
+    source.Value().SetText("2024-02-29 13:45:30.250");
+    TField destination("AendDatum", ftDateTime);
+    CopyField(source, destination, buffer);
+    ASSERT_EQ(destination.Value().kind, FieldValue::Float);
+    EXPECT_EQ(destination.AsString(), "2024-02-29 13:45:30.250");
+}
+
+TEST(CopyField, ValuesKeepEveryBitByKind) {
+    std::string buffer;
+    const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD\xE6\x96\x87";
+    const std::string binary("\x00\xFF\x01\x80", 4);
+    const double awkward[] = {0.1, 1.0 / 3.0, 1e308, 5e-324, -0.0};
+
+    for (TFieldType type : {ftString, ftWideString, ftFixedWideChar, ftFixedChar, ftGuid}) {
+        TField source = Source("Text", type);
+        source.Value().SetText(utf8);
+        TField destination("Text", ftString);
+        CopyField(source, destination, buffer);
+        EXPECT_EQ(destination.AsString(), utf8) << type;
+    }
+    {
+        TField source = Source("Text", ftString);
+        source.Value().SetText("");
+        TField destination("Text", ftString);
+        CopyField(source, destination, buffer);
+        EXPECT_FALSE(destination.IsNull());  // an empty text is no NULL
+        EXPECT_EQ(destination.AsString(), "");
+    }
+    for (TFieldType type : {ftSmallint, ftInteger, ftWord, ftBoolean, ftAutoInc}) {
+        TField source = Source("Nr", type);
+        source.Value().SetInteger(-2147483647 - 1);
+        TField destination("Nr", ftInteger);
+        CopyField(source, destination, buffer);
+        EXPECT_EQ(destination.Value().kind, FieldValue::Integer);
+        EXPECT_EQ(destination.AsInteger(), -2147483647 - 1) << type;
+    }
+    {
+        TField source = Source("Big", ftLargeint);
+        source.Value().SetInteger(std::numeric_limits<std::int64_t>::max());
+        TField destination("Big", ftLargeint);
+        CopyField(source, destination, buffer);
+        EXPECT_EQ(destination.AsLargeInt(), std::numeric_limits<std::int64_t>::max());
+    }
+    for (double value : awkward) {
+        TField source = Source("Wert", ftFloat);
+        source.Value().SetFloat(value);
+        TField destination("Wert", ftFloat);
+        CopyField(source, destination, buffer);
+        const double copied = destination.AsFloat();
+        EXPECT_EQ(std::memcmp(&copied, &value, sizeof value), 0) << value;
+    }
+    for (TFieldType type : {ftDate, ftDateTime, ftTime, ftTimeStamp}) {
+        TField source = Source("Datum", type);
+        source.Value().SetFloat(45351.5);
+        TField destination("Datum", type);
+        CopyField(source, destination, buffer);
+        EXPECT_EQ(destination.AsFloat(), 45351.5) << type;
+    }
+    for (TFieldType type : {ftBytes, ftVarBytes}) {
+        TField source = Source("Raw", type);
+        source.Value().SetBytes(binary);
+        TField destination("Raw", ftBlob);
+        CopyField(source, destination, buffer);
+        EXPECT_EQ(destination.AsBytes(), binary) << type;
+    }
+}
+
+TEST(CopyField, BlobsPassThroughTheBufferWhichIsLeftEmpty) {
+    std::string buffer;
+    const std::string photo(3 * 1024 * 1024 + 7, '\xA5');
+    TField source = Source("Bild", ftBlob);
+    source.Value().SetBytes(photo);
+    TField destination("Bild", ftBlob);
+    CopyField(source, destination, buffer);
+    EXPECT_EQ(destination.Value().kind, FieldValue::Bytes);
+    EXPECT_EQ(destination.AsBytes(), photo);
+    EXPECT_TRUE(buffer.empty());
+
+    TField emptyBlob = Source("Bild", ftBlob);
+    emptyBlob.Value().SetBytes("");
+    TField emptyDestination("Bild", ftBlob);
+    CopyField(emptyBlob, emptyDestination, buffer);
+    EXPECT_FALSE(emptyDestination.IsNull());  // an empty blob is no NULL
+
+    for (TFieldType type : {ftMemo, ftWideMemo, ftFmtMemo}) {
+        TField memo = Source("Text", type);
+        memo.Value().SetText("Zeile 1\nZeile 2\n");
+        TField memoDestination("Text", ftMemo);
+        CopyField(memo, memoDestination, buffer);
+        EXPECT_EQ(memoDestination.AsString(), "Zeile 1\nZeile 2\n") << type;
+        EXPECT_TRUE(buffer.empty());
+    }
+}
+
+TEST(CopyField, KindsWithoutAConversionKeepTheValueRead) {
+    std::string buffer;
+    TField source = Source("Wert", ftVariant);
+    source.Value().SetFloat(2.5);
+    TField destination("Wert", ftFloat);
+    CopyField(source, destination, buffer);
+    EXPECT_EQ(destination.AsFloat(), 2.5);
+
+    TField unknown = Source("Wert", ftUnknown);
+    unknown.Value().SetText("kept");
+    TField unknownDestination("Wert", ftString);
+    CopyField(unknown, unknownDestination, buffer);
+    EXPECT_EQ(unknownDestination.AsString(), "kept");
+}
+
+}  // namespace
+}  // namespace tunox
