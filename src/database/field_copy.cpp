@@ -21,6 +21,21 @@ std::vector<FieldPair> PairFields(TZQuery& source, TZQuery& destination) {
 
 namespace {
 
+// A text value is handed over as a view of the source's own text, without
+// a temporary copy; other kinds convert as the field reads them.
+void CopyText(const TField& source, TField& destination) {
+    if (source.Value().kind == FieldValue::Text)
+        destination.SetAsString(source.Value().text);
+    else
+        destination.SetAsString(source.AsString());
+}
+
+// Above this size the blob buffer gives its memory back after each value:
+// kept, it would hold one more copy of the table's largest blob (a photo of
+// megabytes) for the rest of the copy, beside the source's and the
+// backup's own copies of the value.
+constexpr std::size_t kKeptBlobCapacity = 256 * 1024;
+
 // Copies the value as the source holds it, keeping its own kind.
 void CopyValueAsHeld(const TField& source, TField& destination) {
     const FieldValue& value = source.Value();
@@ -54,7 +69,7 @@ void CopyField(const TField& source, TField& destination, std::string& blobBuffe
         case ftWideString:
         case ftFixedChar:
         case ftGuid:
-            destination.SetAsString(source.AsString());
+            CopyText(source, destination);
             break;
         case ftSmallint:
         case ftInteger:
@@ -78,7 +93,7 @@ void CopyField(const TField& source, TField& destination, std::string& blobBuffe
         case ftBCD:
         case ftFMTBcd:
             // The decimal text, exact to its last digit.
-            destination.SetAsString(source.AsString());
+            CopyText(source, destination);
             break;
         case ftBytes:
         case ftVarBytes:
@@ -95,6 +110,7 @@ void CopyField(const TField& source, TField& destination, std::string& blobBuffe
             source.SaveToStream(blobBuffer);
             destination.LoadFromStream(blobBuffer);
             blobBuffer.clear();
+            if (blobBuffer.capacity() > kKeptBlobCapacity) blobBuffer.shrink_to_fit();
             break;
         default:
             // Variants and any kind without a conversion of its own keep
