@@ -31,9 +31,8 @@ void CopyText(const TField& source, TField& destination) {
 }
 
 // Above this size the blob buffer gives its memory back after each value:
-// kept, it would hold one more copy of the table's largest blob (a photo of
-// megabytes) for the rest of the copy, beside the source's and the
-// backup's own copies of the value.
+// kept, it would hold one more copy of a large blob (a photo of megabytes)
+// beside the source's and the backup's own copies of the value.
 constexpr std::size_t kKeptBlobCapacity = 256 * 1024;
 
 // Copies the value as the source holds it, keeping its own kind.
@@ -107,9 +106,10 @@ void CopyField(const TField& source, TField& destination, std::string& blobBuffe
         case ftOraBlob:
         case ftOraClob:
         case ftTypedBinary:
+            // The buffer's content moves into the destination; the buffer
+            // gets the destination's former one back.
             source.SaveToStream(blobBuffer);
-            destination.LoadFromStream(blobBuffer);
-            blobBuffer.clear();
+            destination.TakeFromStream(blobBuffer);
             if (blobBuffer.capacity() > kKeptBlobCapacity) blobBuffer.shrink_to_fit();
             break;
         default:
