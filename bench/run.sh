@@ -178,7 +178,7 @@ bench_server() {
     rm -f "$backup"
     measure "$server.backup" "$program" -i "$ini" -b "$backup"
     check_backup_output
-    if (( run == 1 )); then
+    if (( run == 1 )); then # once
       # Once: the rows that the backup wrote, for inserting them alone.
       largest_row=$("$bin/bench/tunox_bench_sqlite_insert" extract "$backup" "$rows_file")
     fi
