@@ -64,6 +64,8 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 started_servers=0
 cleanup() {
+  # The raw figures (label, nanoseconds, peak kB) outlive the work files.
+  if [[ -f $work/results.txt ]]; then cp "$work/results.txt" "$root/build/bench-results.txt"; fi
   [[ $keep -eq 1 ]] || rm -rf "$work"
   if [[ $started_servers -eq 1 ]]; then "$root/scripts/servers.sh" stop; fi
 }
@@ -212,7 +214,8 @@ report_server() {
   read=$(median "$server.read")
   insert=$(median "$server.insert")
   echo
-  echo "$server: $rows rows, $photo_mb MB of photos, median of $runs runs   (time  min-max  peak resident memory)"
+  echo "======== $server: $rows rows, $photo_mb MB of photos, median of $runs runs"
+  echo "                                                 time    min-max         peak memory"
   print_row "$server.backup" "TunoxBackup"
   if [[ $server == postgresql ]]; then
     print_row "$server.dump_p" "pg_dump -Fp"
@@ -256,7 +259,8 @@ bench_sqlite() {
 
 report_sqlite() {
   echo
-  echo "sqlite: a $copy_mb MB file, median of $runs runs   (time  min-max  peak resident memory)"
+  echo "======== sqlite: a $copy_mb MB file, median of $runs runs"
+  echo "                                                 time    min-max         peak memory"
   print_row sqlite.backup "TunoxBackup (file copy)"
   print_row sqlite.cp "cp"
   print_ratio "backup / cp" "$(median sqlite.backup)" "$(median sqlite.cp)" 1.1
@@ -265,20 +269,16 @@ report_sqlite() {
 # --- run ------------------------------------------------------------------------
 
 if wants server || wants layer; then start_servers_unless_running; fi
+# Each part prints its table as soon as it is measured.
 if wants server; then
   bench_server postgresql
+  report_server postgresql
   bench_server mariadb
+  report_server mariadb
 fi
-if wants sqlite; then bench_sqlite; fi
-
-if wants server || wants sqlite; then
-  echo
-  echo "======== Tunox Backup benchmark ========"
-  if wants server; then
-    report_server postgresql
-    report_server mariadb
-  fi
-  if wants sqlite; then report_sqlite; fi
+if wants sqlite; then
+  bench_sqlite
+  report_sqlite
 fi
 if wants layer; then
   echo
