@@ -21,6 +21,20 @@ std::vector<FieldPair> PairFields(TZQuery& source, TZQuery& destination) {
 
 namespace {
 
+// A text value is handed over as a view of the source's own text, without
+// a temporary copy; other kinds convert as the field reads them.
+void CopyText(const TField& source, TField& destination) {
+    if (source.Value().kind == FieldValue::Text)
+        destination.SetAsString(source.Value().text);
+    else
+        destination.SetAsString(source.AsString());
+}
+
+// Above this size the blob buffer gives its memory back after each value:
+// kept, it would hold one more copy of a large blob (a photo of megabytes)
+// beside the source's and the backup's own copies of the value.
+constexpr std::size_t kKeptBlobCapacity = 256 * 1024;
+
 // Copies the value as the source holds it, keeping its own kind.
 void CopyValueAsHeld(const TField& source, TField& destination) {
     const FieldValue& value = source.Value();
@@ -54,7 +68,7 @@ void CopyField(const TField& source, TField& destination, std::string& blobBuffe
         case ftWideString:
         case ftFixedChar:
         case ftGuid:
-            destination.SetAsString(source.AsString());
+            CopyText(source, destination);
             break;
         case ftSmallint:
         case ftInteger:
@@ -78,7 +92,7 @@ void CopyField(const TField& source, TField& destination, std::string& blobBuffe
         case ftBCD:
         case ftFMTBcd:
             // The decimal text, exact to its last digit.
-            destination.SetAsString(source.AsString());
+            CopyText(source, destination);
             break;
         case ftBytes:
         case ftVarBytes:
@@ -92,9 +106,11 @@ void CopyField(const TField& source, TField& destination, std::string& blobBuffe
         case ftOraBlob:
         case ftOraClob:
         case ftTypedBinary:
+            // The buffer's content moves into the destination; the buffer
+            // gets the destination's former one back.
             source.SaveToStream(blobBuffer);
-            destination.LoadFromStream(blobBuffer);
-            blobBuffer.clear();
+            destination.TakeFromStream(blobBuffer);
+            if (blobBuffer.capacity() > kKeptBlobCapacity) blobBuffer.shrink_to_fit();
             break;
         default:
             // Variants and any kind without a conversion of its own keep

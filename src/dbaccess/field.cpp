@@ -134,12 +134,23 @@ void TField::SaveToStream(std::string& stream) const {
         stream = AsString();
 }
 
+namespace {
+bool HoldsBytes(TFieldType type) { return type == ftBlob || type == ftGraphic || type == ftBytes || type == ftVarBytes; }
+}  // namespace
+
 void TField::LoadFromStream(const std::string& stream) {
     Assign();
-    if (type_ == ftBlob || type_ == ftGraphic || type_ == ftBytes || type_ == ftVarBytes)
+    if (HoldsBytes(type_))
         value_.SetBytes(stream);
     else
         value_.SetText(stream);
+}
+
+void TField::TakeFromStream(std::string& stream) {
+    Assign();
+    value_.kind = HoldsBytes(type_) ? FieldValue::Bytes : FieldValue::Text;
+    value_.text.swap(stream);
+    stream.clear();
 }
 
 }  // namespace tunox

@@ -61,6 +61,9 @@ public:
     // Blob content as a whole, through a reusable byte buffer.
     void SaveToStream(std::string& stream) const;
     void LoadFromStream(const std::string& stream);
+    // The same, taking over the stream's buffer instead of copying it: the
+    // stream is left empty (holding what was the field's old buffer).
+    void TakeFromStream(std::string& stream);
 
     // Driver side.
     FieldValue& Value() { return value_; }

@@ -16,10 +16,13 @@ namespace {
 enum class EditMode { Browse, Insert, Edit };
 
 // The prepared INSERT of Append + Post, kept while the same columns are
-// assigned so that copying a table prepares it once.
+// assigned so that copying a table prepares it once. The column and value
+// lists are reused from row to row, so a row costs no allocation here.
 struct CachedInsert {
     std::vector<int> columns;
     std::unique_ptr<DriverStatement> statement;
+    std::vector<int> assigned;        // the columns of the row being posted
+    std::vector<BoundValue> values;   // their values, in that order
 };
 
 }  // namespace
@@ -278,39 +281,48 @@ void TZQuery::Post() {
 void TZQuery::PostInsert() {
     QueryState& s = *state_;
     DriverConnection& driver = DriverOf(connection_);
-    std::vector<int> columns;
+    std::vector<int>& columns = s.insert.assigned;
+    columns.clear();
     for (std::size_t i = 0; i < s.fields.size(); ++i)
         if (s.fields[i]->Assigned()) columns.push_back(static_cast<int>(i));
 
-    StatementBuilder builder(driver);
-    builder.Text("INSERT INTO ").Text(s.table->asWritten);
-    if (columns.empty()) {
-        builder.Text(driver.DefaultValuesClause());
-    } else {
-        builder.Text(" (");
-        for (std::size_t n = 0; n < columns.size(); ++n) {
-            if (n > 0) builder.Text(", ");
-            builder.Text(driver.QuoteIdentifier(s.fields[static_cast<std::size_t>(columns[n])]->FieldName()));
+    const bool literal = driver.Placeholders() == PlaceholderStyle::Literal;
+    // The statement text is built only when it is needed: for drivers that
+    // take the values as literals, and when the assigned columns change.
+    if (literal || !s.insert.statement || s.insert.columns != columns) {
+        StatementBuilder builder(driver);
+        builder.Text("INSERT INTO ").Text(s.table->asWritten);
+        if (columns.empty()) {
+            builder.Text(driver.DefaultValuesClause());
+        } else {
+            builder.Text(" (");
+            for (std::size_t n = 0; n < columns.size(); ++n) {
+                if (n > 0) builder.Text(", ");
+                builder.Text(driver.QuoteIdentifier(s.fields[static_cast<std::size_t>(columns[n])]->FieldName()));
+            }
+            builder.Text(") VALUES (");
+            for (std::size_t n = 0; n < columns.size(); ++n) {
+                if (n > 0) builder.Text(", ");
+                const TField& field = *s.fields[static_cast<std::size_t>(columns[n])];
+                builder.Value({&field.Value(), field.DataType()});
+            }
+            builder.Text(")");
         }
-        builder.Text(") VALUES (");
-        for (std::size_t n = 0; n < columns.size(); ++n) {
-            if (n > 0) builder.Text(", ");
-            const TField& field = *s.fields[static_cast<std::size_t>(columns[n])];
-            builder.Value({&field.Value(), field.DataType()});
+        if (literal) {
+            s.rowsAffected = driver.Prepare(builder.Sql(), 0)->Execute();
+            return;
         }
-        builder.Text(")");
-    }
-
-    if (driver.Placeholders() == PlaceholderStyle::Literal) {
-        s.rowsAffected = driver.Prepare(builder.Sql(), 0)->Execute();
-        return;
-    }
-    if (!s.insert.statement || s.insert.columns != columns) {
         s.insert.statement.reset();
         s.insert.statement = driver.Prepare(builder.Sql(), static_cast<int>(builder.Values().size()));
-        s.insert.columns = std::move(columns);
+        s.insert.columns = columns;
     }
-    s.insert.statement->Bind(builder.Values());
+    std::vector<BoundValue>& values = s.insert.values;
+    values.clear();
+    for (int column : columns) {
+        const TField& field = *s.fields[static_cast<std::size_t>(column)];
+        values.push_back({&field.Value(), field.DataType()});
+    }
+    s.insert.statement->Bind(values);
     s.rowsAffected = s.insert.statement->Execute();
 }
 

@@ -80,19 +80,64 @@ double NowAsDateTime() {
     return UnixTimeToDateTime(now.tv_sec, now.tv_nsec);
 }
 
+namespace {
+
+// Writes `value` as exactly `width` decimal digits.
+char* PutDigits(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return out + width;
+}
+
+// "yyyy-mm-dd" at `out`. A table copy writes one per date value, so dates
+// are written digit by digit rather than through printf.
+char* PutDate(char* out, const CalendarTime& t) {
+    out = PutDigits(out, t.year, 4);
+    *out++ = '-';
+    out = PutDigits(out, t.month, 2);
+    *out++ = '-';
+    return PutDigits(out, t.day, 2);
+}
+
+// Every part fits its digits; anything else takes the printf path.
+bool FitsDigits(const CalendarTime& t) {
+    return t.year >= 0 && t.year <= 9999 && t.month >= 0 && t.month <= 99 && t.day >= 0 && t.day <= 99 &&
+           t.hour >= 0 && t.hour <= 99 && t.minute >= 0 && t.minute <= 99 && t.second >= 0 && t.second <= 99 &&
+           t.millisecond >= 0 && t.millisecond <= 999;
+}
+
+}  // namespace
+
 std::string FormatDateTimeText(double value) {
     const CalendarTime t = DecodeDateTime(value);
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second, t.millisecond);
-    return text;
+    if (!FitsDigits(t)) {
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour,
+                      t.minute, t.second, t.millisecond);
+        return text;
+    }
+    char* out = PutDate(text, t);
+    *out++ = ' ';
+    out = PutDigits(out, t.hour, 2);
+    *out++ = ':';
+    out = PutDigits(out, t.minute, 2);
+    *out++ = ':';
+    out = PutDigits(out, t.second, 2);
+    *out++ = '.';
+    out = PutDigits(out, t.millisecond, 3);
+    return std::string(text, out);
 }
 
 std::string FormatDateText(double value) {
     const CalendarTime t = DecodeDateTime(value);
     char text[24];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year, t.month, t.day);
-    return text;
+    if (!FitsDigits(t)) {
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year, t.month, t.day);
+        return text;
+    }
+    return std::string(text, PutDate(text, t));
 }
 
 namespace {

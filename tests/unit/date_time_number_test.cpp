@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "util/date_time_number.h"
 
@@ -42,6 +45,33 @@ TEST(DateTimeNumberTest, UnixTimeIsTakenAsLocalTime) {
     if (saved) setenv("TZ", savedValue.c_str(), 1);
     else unsetenv("TZ");
     tzset();
+}
+
+}  // namespace
+}  // namespace tunox
+
+namespace tunox {
+namespace {
+
+// The texts are written digit by digit; they must match the printf form
+// for every date, from year 1 to 9999 and at every time of day.
+TEST(DateTimeText, DigitByDigitMatchesThePrintfForm) {
+    std::uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 11;
+    };
+    const double first = EncodeDateTime({1, 1, 1, 0, 0, 0, 0});
+    const double last = EncodeDateTime({9999, 12, 31, 23, 59, 59, 999});
+    for (int i = 0; i < 20000; ++i) {
+        const double value = first + (last - first) * static_cast<double>(next() % 1000000007) / 1000000007.0;
+        const CalendarTime t = DecodeDateTime(value);
+        char expected[40];
+        std::snprintf(expected, sizeof expected, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour,
+                      t.minute, t.second, t.millisecond);
+        ASSERT_EQ(FormatDateTimeText(value), expected) << value;
+        ASSERT_EQ(FormatDateText(value), std::string(expected, 10)) << value;
+    }
 }
 
 }  // namespace

@@ -148,6 +148,26 @@ TEST(CopyField, BlobsPassThroughTheBufferWhichIsLeftEmpty) {
     }
 }
 
+// Row after row into the same backup field, as a table copy does: each
+// value arrives whole whatever the size of the one before, the source keeps
+// its value and the buffer is left empty.
+TEST(CopyField, ConsecutiveBlobsOfChangingSizeEachArriveWhole) {
+    std::string buffer;
+    TField source = Source("Bild", ftBlob);
+    TField destination("Bild", ftBlob);
+    const std::size_t sizes[] = {3 * 1024 * 1024, 10, 300 * 1024, 0, 1024 * 1024 + 1, 2 * 1024 * 1024, 5};
+    for (std::size_t n = 0; n < std::size(sizes); ++n) {
+        std::string value(sizes[n], '\0');
+        for (std::size_t i = 0; i < value.size(); ++i) value[i] = static_cast<char>((i * 7 + n) & 0xFF);
+        source.Value().SetBytes(value);
+        CopyField(source, destination, buffer);
+        ASSERT_EQ(destination.Value().kind, FieldValue::Bytes) << n;
+        EXPECT_TRUE(destination.AsBytes() == value) << "row " << n << ", " << sizes[n] << " bytes";
+        EXPECT_TRUE(source.AsBytes() == value) << n;
+        EXPECT_TRUE(buffer.empty()) << n;
+    }
+}
+
 TEST(CopyField, KindsWithoutAConversionKeepTheValueRead) {
     std::string buffer;
     TField source = Source("Wert", ftVariant);

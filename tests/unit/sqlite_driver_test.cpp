@@ -202,6 +202,43 @@ TEST_F(SqliteDriver, AppendWhileTheResultIsOpenInsertsEveryRow) {
     EXPECT_EQ(query.Fields(2).AsInteger(), 500);
 }
 
+// One query posting rows whose assigned columns change from row to row: the
+// kept INSERT is rebuilt whenever the set changes, and every value lands in
+// its own column.
+TEST_F(SqliteDriver, ChangingColumnSetsFromRowToRowLandInTheirColumns) {
+    struct Row {
+        bool setI, setS, setB;
+    };
+    const Row rows[] = {{true, true, true}, {true, true, true}, {false, true, false}, {true, false, true},
+                        {true, true, true}, {false, false, false}, {false, true, false}};
+    OpenSql(query, "SELECT * FROM `v`");
+    for (int n = 0; n < static_cast<int>(std::size(rows)); ++n) {
+        query.Append();
+        if (rows[n].setI) query.FieldByName("I").SetAsInteger(100 + n);
+        if (rows[n].setS) query.FieldByName("S").SetAsString("s" + std::to_string(n));
+        if (rows[n].setB) query.FieldByName("B").LoadFromStream(std::string(n + 1, static_cast<char>('a' + n)));
+        query.Post();
+    }
+    query.Close();
+    OpenSql(query, "SELECT I, S, B FROM v ORDER BY ID");
+    for (int n = 0; n < static_cast<int>(std::size(rows)); ++n, query.Next()) {
+        ASSERT_FALSE(query.Eof()) << n;
+        EXPECT_EQ(query.Fields(0).IsNull(), !rows[n].setI) << n;
+        if (rows[n].setI) {
+            EXPECT_EQ(query.Fields(0).AsInteger(), 100 + n) << n;
+        }
+        EXPECT_EQ(query.Fields(1).IsNull(), !rows[n].setS) << n;
+        if (rows[n].setS) {
+            EXPECT_EQ(query.Fields(1).AsString(), "s" + std::to_string(n)) << n;
+        }
+        EXPECT_EQ(query.Fields(2).IsNull(), !rows[n].setB) << n;
+        if (rows[n].setB) {
+            EXPECT_EQ(query.Fields(2).AsBytes(), std::string(n + 1, static_cast<char>('a' + n))) << n;
+        }
+    }
+    EXPECT_TRUE(query.Eof());
+}
+
 TEST_F(SqliteDriver, EditPostChangesOnlyTheKeyedRow) {
     for (int i = 0; i < 3; ++i) AppendRow([&](TZQuery& q) { q.FieldByName("I").SetAsInteger(8); });
     OpenSql(query, "SELECT * FROM v WHERE I=8");

@@ -17,12 +17,21 @@ enum : PgOid {
     kJsonb = 3802,
 };
 
-int HexDigit(char c) {
+constexpr int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+
+// HexDigit of every byte, looked up: photos arrive as megabytes of hex text.
+struct HexTable {
+    signed char digit[256];
+    constexpr HexTable() : digit() {
+        for (int c = 0; c < 256; ++c) digit[c] = static_cast<signed char>(HexDigit(static_cast<char>(c)));
+    }
+};
+constexpr HexTable kHex;
 
 void ReadBytea(std::string_view text, FieldValue& value) {
     value.kind = FieldValue::Bytes;
@@ -31,8 +40,9 @@ void ReadBytea(std::string_view text, FieldValue& value) {
     if (text.size() >= 2 && text[0] == '\\' && text[1] == 'x') {
         out.resize((text.size() - 2) / 2);
         char* write = out.data();
-        for (std::size_t i = 2; i + 1 < text.size(); i += 2)
-            *write++ = static_cast<char>(HexDigit(text[i]) << 4 | HexDigit(text[i + 1]));
+        const auto* read = reinterpret_cast<const unsigned char*>(text.data()) + 2;
+        for (std::size_t n = out.size(); n > 0; --n, read += 2)
+            *write++ = static_cast<char>(kHex.digit[read[0]] << 4 | kHex.digit[read[1]]);
         return;
     }
     // The older escape form: \\ and \nnn octal.

@@ -131,7 +131,12 @@ public:
 
     void Bind(std::span<const BoundValue> values) override {
         values_.assign(values.begin(), values.end());
-        if (first_.get() != nullptr) BindTo(first_.get());
+        if (first_.get() != nullptr) {
+            // The first statement is bound once per row of a table copy: its
+            // placeholder numbers are looked up once.
+            if (firstNumbers_.empty()) firstNumbers_ = PlaceholderNumbers(first_.get());
+            BindTo(first_.get(), firstNumbers_);
+        }
     }
 
     std::int64_t Execute() override {
@@ -144,7 +149,7 @@ public:
             const char* next = nullptr;
             PreparedHandle statement(api_, db_, tail, &next);
             if (statement.get() != nullptr) {
-                BindTo(statement.get());
+                BindTo(statement.get(), PlaceholderNumbers(statement.get()));
                 changes = Run(statement.get());
             }
             tail = next;
@@ -168,14 +173,23 @@ private:
     }
 
     // Placeholders are written ?N, so each statement of a text finds its
-    // values by number.
-    void BindTo(sqlite3_stmt* stmt) {
-        api_->reset(stmt);
+    // values by number: for each placeholder 1..count, the value's number.
+    std::vector<std::size_t> PlaceholderNumbers(sqlite3_stmt* stmt) const {
         const int count = api_->bind_parameter_count(stmt);
+        std::vector<std::size_t> numbers;
+        numbers.reserve(static_cast<std::size_t>(count));
         for (int i = 1; i <= count; ++i) {
             const char* name = api_->bind_parameter_name(stmt, i);
-            const std::size_t number = name != nullptr && name[0] == '?' ? std::strtoul(name + 1, nullptr, 10)
-                                                                         : static_cast<std::size_t>(i);
+            numbers.push_back(name != nullptr && name[0] == '?' ? std::strtoul(name + 1, nullptr, 10)
+                                                                : static_cast<std::size_t>(i));
+        }
+        return numbers;
+    }
+
+    void BindTo(sqlite3_stmt* stmt, const std::vector<std::size_t>& numbers) {
+        api_->reset(stmt);
+        for (int i = 1; i <= static_cast<int>(numbers.size()); ++i) {
+            const std::size_t number = numbers[static_cast<std::size_t>(i - 1)];
             if (number == 0 || number > values_.size()) {
                 api_->bind_null(stmt, i);
                 continue;
@@ -210,6 +224,7 @@ private:
     std::string sql_;
     const char* tail_ = nullptr;
     PreparedHandle first_;
+    std::vector<std::size_t> firstNumbers_;  // filled at the first Bind
     std::vector<BoundValue> values_;
 };
 
