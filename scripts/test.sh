@@ -21,8 +21,14 @@ status=0
 # summary closes the output.
 echo "== fuzz: short run of every target"
 "$root/scripts/fuzz.sh" short || status=1
+# MariaDB 10.11 can crash (a null pointer in the server) when catalogue
+# queries meet DDL of other connections, so the tests that use MariaDB run
+# one at a time, after the others have run in parallel.
+mariadb_tests='MariaDB|Mysql|MySQL'
 for kind in plain asan; do
   echo "== tests: $kind build"
-  ctest --test-dir "$root/build/$kind" --output-on-failure -j "$(nproc)" || status=1
+  ctest --test-dir "$root/build/$kind" --output-on-failure -j "$(nproc)" -E "$mariadb_tests" || status=1
+  echo "== tests: $kind build, MariaDB one at a time"
+  ctest --test-dir "$root/build/$kind" --output-on-failure -R "$mariadb_tests" || status=1
 done
 exit $status
