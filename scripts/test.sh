@@ -21,14 +21,10 @@ status=0
 # summary closes the output.
 echo "== fuzz: short run of every target"
 "$root/scripts/fuzz.sh" short || status=1
-# MariaDB 10.11 can crash (a null pointer in the server) when catalogue
-# queries meet DDL of other connections, so the tests that use MariaDB run
-# one at a time, after the others have run in parallel.
-mariadb_tests='MariaDB|Mysql|MySQL'
+# Tests that can reach the shared MariaDB server hold a CTest resource lock
+# (tests/CMakeLists.txt), so they run one at a time beside the unit tests.
 for kind in plain asan; do
   echo "== tests: $kind build"
-  ctest --test-dir "$root/build/$kind" --output-on-failure -j "$(nproc)" -E "$mariadb_tests" || status=1
-  echo "== tests: $kind build, MariaDB one at a time"
-  ctest --test-dir "$root/build/$kind" --output-on-failure -R "$mariadb_tests" || status=1
+  ctest --test-dir "$root/build/$kind" --output-on-failure -j "$(nproc)" || status=1
 done
 exit $status
