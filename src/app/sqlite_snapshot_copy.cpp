@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "dbaccess/drivers/sqlite_api.h"
 #include "util/file_copy.h"
@@ -23,6 +24,7 @@ constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
 // Pages per step of SQLite's online backup; the run looks for an
 // interruption between steps.
 constexpr int kPagesPerBackupStep = 1024;
+constexpr auto kBusyStep = std::chrono::milliseconds(20);
 
 // A failure of the copy, with the reason that the run reports.
 struct CopyFailure {
@@ -42,7 +44,7 @@ public:
             db_ = nullptr;
             throw CopyFailure{"\"" + path + "\": " + message};
         }
-        api_.busy_timeout(db_, static_cast<int>(std::chrono::milliseconds(kSourceBusyWait).count()));
+        api_.busy_handler(db_, WaitWhileBusy, &busySince_);
     }
     ~SqliteHandle() { api_.close_v2(db_); }
     SqliteHandle(const SqliteHandle&) = delete;
@@ -71,8 +73,19 @@ public:
     }
 
 private:
+    // SQLite's busy handler: waits in short steps while the file is busy,
+    // up to kSourceBusyWait, and not at all once the run is interrupted.
+    static int WaitWhileBusy(void* since, int count) {
+        auto& start = *static_cast<std::chrono::steady_clock::time_point*>(since);
+        if (count == 0) start = std::chrono::steady_clock::now();
+        if (Interrupted() || std::chrono::steady_clock::now() - start >= kSourceBusyWait) return 0;
+        std::this_thread::sleep_for(kBusyStep);
+        return 1;
+    }
+
     const SqliteApi& api_;
     sqlite3* db_ = nullptr;
+    std::chrono::steady_clock::time_point busySince_;
 };
 
 // The open source file, checked to be a regular SQLite database file. The

@@ -93,12 +93,14 @@ bool TemporaryBackupFile::Commit(std::string* reason) {
     };
     if (fd_ < 0) return fail("no temporary file");
     if (fsync(fd_) != 0) return fail("cannot write \"" + path_ + "\"");
+    const std::string renaming = "cannot rename \"" + path_ + "\" to \"" + backupFileName_ + "\"";
+    struct stat named {};
+    if (lstat(path_.c_str(), &named) != 0) return fail(renaming);  // the folder is gone, say
     if (!StillOurs()) {
         errno = ESTALE;
         return fail("the temporary file \"" + path_ + "\" was replaced");
     }
-    if (rename(path_.c_str(), backupFileName_.c_str()) != 0)
-        return fail("cannot rename \"" + path_ + "\" to \"" + backupFileName_ + "\"");
+    if (rename(path_.c_str(), backupFileName_.c_str()) != 0) return fail(renaming);
     committed_ = true;
     const std::string folder = DirectoryOf(backupFileName_);
     const FileDescriptor directory(open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -31,7 +31,7 @@ SqliteApi::SqliteApi(const std::string& libraryLocation)
     l.Load(column_text, "sqlite3_column_text");
     l.Load(column_blob, "sqlite3_column_blob");
     l.Load(column_bytes, "sqlite3_column_bytes");
-    l.Load(busy_timeout, "sqlite3_busy_timeout");
+    l.Load(busy_handler, "sqlite3_busy_handler");
     l.Load(progress_handler, "sqlite3_progress_handler");
     l.Load(backup_init, "sqlite3_backup_init");
     l.Load(backup_step, "sqlite3_backup_step");

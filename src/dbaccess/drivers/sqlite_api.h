@@ -44,7 +44,7 @@ struct SqliteApi {
     decltype(&::sqlite3_column_bytes) column_bytes;
     // For a consistent copy of a whole database file and for stopping a
     // statement when the run is interrupted.
-    decltype(&::sqlite3_busy_timeout) busy_timeout;
+    decltype(&::sqlite3_busy_handler) busy_handler;
     decltype(&::sqlite3_progress_handler) progress_handler;
     decltype(&::sqlite3_backup_init) backup_init;
     decltype(&::sqlite3_backup_step) backup_step;
