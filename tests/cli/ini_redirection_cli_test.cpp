@@ -258,7 +258,7 @@ void ExpectFileError(const RunResult& run, const std::string& className, const s
     EXPECT_EQ(run.out.find("AutoBackup"), std::string::npos) << run.out;
 }
 
-TEST_F(Redirection, RewriteThatCannotCreateTheFileLeavesTheOriginal) {
+TEST_F(Redirection, RewriteInAFolderThatCannotBeWrittenIsDoneInPlace) {
     const std::string conf = prog_.root() + "/conf";
     MakeDirectory(conf);
     const std::string first = conf + "/first.ini";
@@ -266,10 +266,10 @@ TEST_F(Redirection, RewriteThatCannotCreateTheFileLeavesTheOriginal) {
     const ReadOnlyGuard readOnlyFolder(conf);  // the file stays writable, its folder does not
     ASSERT_TRUE(readOnlyFolder.ok()) << readOnlyFolder.error();
     const RunResult run = prog_.Run({"-i", first, "-b", prog_.root() + "/bk"});
-    ExpectFileError(run, "EFCreateError", "Unable to create file \"" + first + "\": ");
-    EXPECT_EQ(ReadFile(first), Latin1First(target_));
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_EQ(ReadFile(first), "\xEF\xBB\xBF" + Utf8Of(target_));
     EXPECT_EQ(ListDirectory(conf), std::vector<std::string>{"first.ini"});
-    EXPECT_FALSE(Exists(BackupPath()));
+    EXPECT_TRUE(Exists(BackupPath()));
 }
 
 TEST_F(Redirection, RewriteWhileAnotherProgramReadsTheFile) {

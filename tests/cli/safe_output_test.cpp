@@ -277,28 +277,5 @@ TEST_F(SafeOutput, LinkAtTheBackupNameIsReplacedNotFollowed) {
     EXPECT_TRUE(ReadFile(backup) == ReadFile(source));
 }
 
-TEST_F(SafeOutput, IniRewriteInAFolderThatMayNotBeWrittenIsDoneInPlace) {
-    // A first INI in an 8-bit code page redirects to the real one; its
-    // folder may not be written, the file itself may.
-    const std::string iniFolder = program.File("conf");
-    fs::create_directory(iniFolder);
-    const std::string first = iniFolder + "/first.ini";
-    const std::string target = program.File("Real.ini");
-    WriteFile(target, "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
-    WriteFile(first, "[Programm]\nIniLocation=" + target + "\n; M\xfcller\n");
-    // Reachable for the user nobody, whom the harness may run the program as.
-    fs::permissions(first, fs::perms(0666));
-    fs::permissions(target, fs::perms(0644));
-    fs::permissions(source, fs::perms(0644));
-    fs::permissions(backups, fs::perms::all);
-    const UnwritableFolder readOnly(iniFolder);
-    std::cout << "INI folder made read-only by: " << readOnly.How() << std::endl;
-    RunOptions options = readOnly.Options();
-    const RunResult run = RunToEnd(program.Exe(), {"-i", first, "-b", backups}, options);
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_EQ(ReadFile(first), "\xEF\xBB\xBF[Programm]\nIniLocation=" + target + "\n; M\xC3\xBCller\n");
-    EXPECT_TRUE(ReadFile(backup) == ReadFile(source));
-}
-
 }  // namespace
 }  // namespace tunox::fault_test
