@@ -11,7 +11,8 @@
 #         the server's dump tools, reading every table with the server's
 #         own client to /dev/null, and inserting the backup's rows into a
 #         new SQLite file alone. Medians, ratios and peak resident memory.
-# sqlite  An SQLite source of C MB (default 1024): the backup (a file copy)
+# sqlite  An SQLite source of C MB (default 1024): the backup (a file copy;
+#         and of the same database in WAL mode, through SQLite's backup)
 #         against cp, R times.
 # layer   bench/read_insert_bench.sh: the access layer against the clients
 #         and against bare SQLite, on 500,000 rows of about 1 KB.
@@ -241,9 +242,18 @@ report_server() {
 
 bench_sqlite() {
   echo "== sqlite: a source file of $copy_mb MB"
-  local source=$work/source.sq3 copy=$work/copy.sq3 ini=$work/sqlite.ini
-  head -c $(( copy_mb * 1024 * 1024 )) /dev/urandom > "$source"
+  local source=$work/source.sq3 wal=$work/wal.sq3 copy=$work/copy.sq3 ini=$work/sqlite.ini wal_ini=$work/wal.ini
+  # A real SQLite database (the program copies nothing else): 1 MB blobs of
+  # random bytes in 64 KB pages, in rollback-journal mode; and the same
+  # database in WAL mode, which is copied through SQLite's online backup.
+  rm -f "$source" "$wal"
+  sqlite3 "$source" "PRAGMA page_size=65536; PRAGMA journal_mode=DELETE; CREATE TABLE b(x BLOB);
+    WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < $copy_mb)
+    INSERT INTO b SELECT randomblob(1048576) FROM c;" > /dev/null
+  cp "$source" "$wal"
+  sqlite3 "$wal" "PRAGMA journal_mode=WAL;" > /dev/null
   printf '[DB]\nProtocol=sqlite\nDatabase=%s\n' "$source" > "$ini"
+  printf '[DB]\nProtocol=sqlite\nDatabase=%s\n' "$wal" > "$wal_ini"
   for ((run = 1; run <= runs; run++)); do
     echo "   run $run of $runs"
     rm -f "$copy"
@@ -253,8 +263,13 @@ bench_sqlite() {
     check_backup_output
     cmp -s "$source" "$copy" || { echo "run.sh: the backup differs from the SQLite source" >&2; exit 1; }
     rm -f "$copy"
+    measure sqlite.wal "$program" -i "$wal_ini" -b "$copy"
+    check_backup_output
+    [[ $(sqlite3 "$copy" "PRAGMA integrity_check; SELECT count(*) FROM b;" | tr '\n' ' ') == "ok $copy_mb " ]] ||
+      { echo "run.sh: the backup of the WAL source is not sound" >&2; exit 1; }
+    rm -f "$copy" "$copy-wal" "$copy-shm"
   done
-  rm -f "$source"
+  rm -f "$source" "$wal" "$wal-wal" "$wal-shm"
 }
 
 report_sqlite() {
@@ -262,8 +277,11 @@ report_sqlite() {
   echo "======== sqlite: a $copy_mb MB file, median of $runs runs"
   echo "                                                 time    min-max         peak memory"
   print_row sqlite.backup "TunoxBackup (file copy)"
+  print_row sqlite.wal "TunoxBackup (WAL source, SQLite backup)"
   print_row sqlite.cp "cp"
   print_ratio "backup / cp" "$(median sqlite.backup)" "$(median sqlite.cp)" 1.1
+  awk -v a="$(median sqlite.wal)" -v b="$(median sqlite.cp)" 'BEGIN {
+    printf "  %-44s %6.2f   (no target)\n", "WAL source backup / cp", a / b }'
 }
 
 # --- run ------------------------------------------------------------------------

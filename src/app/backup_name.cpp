@@ -54,10 +54,4 @@ void PrepareBackupFileName(const CommandLine& commandLine) {
     ForceDirectoryPath(DirectoryOf(BackupFileName));
 }
 
-void RemoveExistingBackupFile() {
-    // An older file of this name makes room for the new backup; a failure
-    // shows when the backup is written. The source itself is never removed.
-    if (FileExists(BackupFileName) && !IsSourceDatabaseFile(BackupFileName)) unlink(BackupFileName.c_str());
-}
-
 }  // namespace tunox

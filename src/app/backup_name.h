@@ -7,8 +7,7 @@ namespace tunox {
 // (option c) and creates the backup folder.
 void PrepareBackupFileName(const CommandLine& commandLine);
 
-// Removes an older file of the name BackupFileName, to make room for the
-// new backup. Called only while this run holds the backup file's lock.
-void RemoveExistingBackupFile();
+// An older file of the name BackupFileName is not removed here: the
+// complete new backup replaces it (see TemporaryBackupFile).
 
 }  // namespace tunox

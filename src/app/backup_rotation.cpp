@@ -43,12 +43,15 @@ private:
 };
 
 // The "*.sq3" files of `folder` (every file that matches, whoever made it),
-// in the order in which the directory lists them.
+// in the order in which the directory lists them. A file of the new
+// backup's own name is not among them: the new backup replaces it once
+// complete, and a failed run leaves it as it was.
 std::vector<TFileM> ListBackupFiles(const std::string& folder) {
     std::vector<TFileM> files;
+    const std::string ownName = FileNameOf(BackupFileName);
     DirectoryStream directory(folder);
     for (std::string name; directory.Next(name);) {
-        if (name == "." || name == ".." || fnmatch("*.sq3", name.c_str(), 0) != 0) continue;
+        if (name == "." || name == ".." || name == ownName || fnmatch("*.sq3", name.c_str(), 0) != 0) continue;
         const std::string path = folder + name;
         struct stat info {};
         if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || IsSourceDatabaseFile(path)) continue;

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/app_state.h"
+#include "app/exception_report.h"
 #include "database/module_state.h"
 #include "util/app_path.h"
 #include "util/file_content.h"
@@ -70,7 +71,12 @@ bool IsWritable(const std::string& path) { return access(path.c_str(), W_OK) == 
 void RewriteAsUtf8(const std::string& path, const IniText& first) {
     if (LowerCaseAscii(std::string_view(first.encoding).substr(0, 4)) == "utf8" || !IsWritable(path)) return;
     if (Verbose) std::cout << "W: Convert INI filte to UTF8: " << path << std::endl;
-    ReplaceFileContents(path, "\xEF\xBB\xBF" + first.text);
+    try {
+        ReplaceFileContents(path, "\xEF\xBB\xBF" + first.text);
+    } catch (const EInPlaceRewriteError& e) {
+        // The file stays as it was and is read as it is: the backup goes on.
+        std::cout << ExceptionReportText(e.Address(), e.ClassName(), &e.Message()) << std::endl;
+    }
 }
 
 }  // namespace

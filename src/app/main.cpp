@@ -8,10 +8,12 @@
 #include "app/tunox_backup.h"
 #include "database/module_state.h"
 #include "util/app_path.h"
+#include "util/interruption.h"
 
 int main(int argc, char** argv) {
     tunox::DatabaseModule databaseModule;
     tunox::TTunoxBackup application(std::vector<std::string>(argv + 1, argv + argc));
     tunox::AppExeName = tunox::ReadExecutablePath();
+    tunox::InstallInterruptionHandlers();
     return application.Run();
 }

@@ -6,6 +6,7 @@
 #include "app/backup_file_lock.h"
 #include "app/backup_name.h"
 #include "app/backup_rotation.h"
+#include "app/ended_run_leftovers.h"
 #include "app/exception_report.h"
 #include "app/help_text.h"
 #include "app/ini_settings.h"
@@ -13,6 +14,7 @@
 #include "database/backup_engine.h"
 #include "database/module_state.h"
 #include "util/exception.h"
+#include "util/interruption.h"
 #include "util/message_text.h"
 
 namespace tunox {
@@ -27,18 +29,35 @@ namespace {
 std::string ReportableMessage(const std::string& message) {
     return SourceConnection ? RedactSecret(message, SourceConnection->Password) : message;
 }
+
+// The report as the lines that the status record keeps.
+TStringList ReportLines(const std::string& report) {
+    TStringList lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = report.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.Add(report.substr(start, end - start));
+    lines.Add(report.substr(start));
+    return lines;
+}
+
 }  // namespace
 
 ExitStatus TTunoxBackup::Run() {
+    std::string report;
     try {
         return DoRun();
     } catch (const Exception& e) {
-        const std::string message = ReportableMessage(e.Message());
-        std::cout << ExceptionReportText(e.Address(), e.ClassName(), &message) << std::endl;
+        // An interruption surfaces as whatever the interrupted call raised;
+        // the report names the interruption itself.
+        const std::string message = Interrupted() ? InterruptionReason() : ReportableMessage(e.Message());
+        report = ExceptionReportText(e.Address(), e.ClassName(), &message);
     } catch (const std::exception& e) {
-        const std::string message = ReportableMessage(e.what());
-        std::cout << ExceptionReportText(0, "Exception", &message) << std::endl;
+        const std::string message = Interrupted() ? InterruptionReason() : ReportableMessage(e.what());
+        report = ExceptionReportText(0, "Exception", &message);
     }
+    // Reported first, so that a failure to record it cannot hide it.
+    std::cout << report << std::endl;
+    RecordBackupFailure(ReportLines(report));
     return ExitFailure;
 }
 
@@ -60,14 +79,16 @@ ExitStatus TTunoxBackup::DoRun() {
     ReadIniSettings(commandLine_);
     PrepareBackupFileName(commandLine_);
     // Held until the backup is complete or given up, so that a second run
-    // for the same file neither removes nor rewrites it meanwhile.
+    // for the same file neither replaces nor rewrites it meanwhile. An
+    // older file of the backup's name stays until a complete backup
+    // replaces it.
     const BackupFileLock lock(BackupFileName);
     if (lock.HeldByAnotherRun()) {
         std::cout << "Error: The backup file \"" << BackupFileName
                   << "\" is being written by another run of TunoxBackup; this run stops." << std::endl;
         return ExitFailure;
     }
-    RemoveExistingBackupFile();
+    if (lock.Held()) RemoveLeftoversOfEndedRuns(BackupFileName);
     if (KeepCount > 0) DeleteOldBackups();
     std::cout << "AutoBackup: " << BackupFileName << std::endl;
 

@@ -13,6 +13,8 @@
 #include "database/table_copy.h"
 #include "database/version_check.h"
 #include "util/exception.h"
+#include "util/interruption.h"
+#include "util/temporary_backup_file.h"
 #include "util/message_text.h"
 
 namespace tunox {
@@ -58,18 +60,39 @@ bool ConnectSource() {
     }
 }
 
-bool ConnectBackupFile() {
+void ReportBackupFileConnectFailure(const std::string& message) {
+    TStringList lines;
+    lines.Add("Error: cannot connect to database (SQLite)!");
+    lines.Add(CheckConnectionLine);
+    lines.Add(" " + message);
+    ReportFailure(lines);
+}
+
+// Opens the backup connection on the temporary file that becomes the
+// backup once it is complete.
+bool ConnectBackupFile(const TemporaryBackupFile& file) {
     try {
+        BackupConnection->Database = file.Path();
         BackupConnection->Connect();
+        // SQLite opens by name: the name must still lead to the file made
+        // for this run, not to one that somebody put in its place.
+        if (!file.StillOurs()) throw Exception("\"" + file.Path() + "\" was replaced");
         return true;
     } catch (const Exception& e) {
-        TStringList lines;
-        lines.Add("Error: cannot connect to database (SQLite)!");
-        lines.Add(CheckConnectionLine);
-        lines.Add(" " + ReportedMessage(e));
-        ReportFailure(lines);
+        ReportBackupFileConnectFailure(ReportedMessage(e));
         return false;
     }
+}
+
+// Gives the complete backup its name. A failure (the folder gone, the disk
+// failing at the flush) is a failed backup.
+bool SaveBackupFile(TemporaryBackupFile& file) {
+    std::string reason;
+    if (file.Commit(&reason)) return true;
+    TStringList lines;
+    lines.Add("Error: Cannot save the backup file \"" + BackupFileName + "\": " + reason);
+    ReportFailure(lines);
+    return false;
 }
 
 // Opens the one exclusive transaction of the backup file and clears out
@@ -95,6 +118,7 @@ void DetectMp3Table() {
 
 void CopyAllTables() {
     for (int i = TableList->Count() - 1; i >= 0; --i) {
+        ThrowIfInterrupted();
         const std::string& table = (*TableList)[i];
         if (Verbose) std::cout << table << std::endl;
         CopyTable(table, *SourceQuery, SourceDbType, *BackupQuery);
@@ -121,9 +145,17 @@ bool CreateBackup() {
 
     if (!ConnectSource()) return false;
 
-    // From here on, any way out short of a complete backup removes the file.
-    IncompleteBackupGuard guard(*BackupConnection, *BackupQuery, BackupFileName);
-    if (!ConnectBackupFile()) return false;
+    // The backup is written under a temporary name (readable by its owner
+    // alone: it holds the whole database) and renamed when complete; any
+    // other way out removes it. The guard closes the backup connection
+    // before that, so it is declared after the file.
+    TemporaryBackupFile file(BackupFileName, 0600);
+    if (!file.Created()) {
+        ReportBackupFileConnectFailure(file.CreateError());
+        return false;
+    }
+    IncompleteBackupGuard guard(*BackupConnection, *BackupQuery, file.Path());
+    if (!ConnectBackupFile(file)) return false;
     {
         TStringList lines;
         if (!CheckSourceVersion(*SourceQuery, lines)) {
@@ -143,14 +175,29 @@ bool CreateBackup() {
     CopyAllTables();
 
     EndSourceSnapshot(*SourceQuery, SourceDbType);
+    ThrowIfInterrupted();
     ExecuteOnBackup("COMMIT TRANSACTION");
-    guard.Keep();  // committed: the file is a complete backup
     RestoreBackupPragmas();
+    BackupConnection->Disconnect();
+    ThrowIfInterrupted();
+    guard.Keep();
+    if (!SaveBackupFile(file)) return false;
 
     WriteBackupRecord(bsFinished, nullptr);
-    BackupConnection->Disconnect();
     SourceConnection->Disconnect();
     return true;
+}
+
+void RecordBackupFailure(const TStringList& lines) noexcept {
+    if (SourceDbType == dbtSQLite || !SourceConnection || !SourceConnection->Connected()) return;
+    try {
+        // A snapshot that the failure left open (and, on PostgreSQL, broken)
+        // would take the record with it.
+        AbandonSourceSnapshot(*SourceQuery, SourceDbType);
+        WriteBackupRecord(bsFailed, &lines);
+    } catch (...) {
+        // The source no longer answers; the failure has been reported.
+    }
 }
 
 }  // namespace tunox

@@ -29,4 +29,8 @@ void EndSourceSnapshot(TZQuery& sourceQuery, TDbType dbType) {
     if (!SnapshotBeginStatements(dbType).empty()) Execute(sourceQuery, "COMMIT");
 }
 
+void AbandonSourceSnapshot(TZQuery& sourceQuery, TDbType dbType) {
+    if (!SnapshotBeginStatements(dbType).empty()) Execute(sourceQuery, "ROLLBACK");
+}
+
 }  // namespace tunox

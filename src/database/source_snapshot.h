@@ -19,5 +19,7 @@ std::vector<const char*> SnapshotBeginStatements(TDbType dbType);
 void BeginSourceSnapshot(TZQuery& sourceQuery, TDbType dbType);
 // Ends the snapshot opened by BeginSourceSnapshot; nothing when none was.
 void EndSourceSnapshot(TZQuery& sourceQuery, TDbType dbType);
+// Rolls back a snapshot that a failure left open; harmless when none is.
+void AbandonSourceSnapshot(TZQuery& sourceQuery, TDbType dbType);
 
 }  // namespace tunox

@@ -77,6 +77,27 @@ std::string FinalTarget(const std::string& path) {
     return resolved;
 }
 
+// Truncates and rewrites the file through a second descriptor, then
+// flushes it. Should a write fail, the old content is put back as far as it
+// can be; either way the failure is raised.
+void RewriteInPlace(const std::string& path, const std::string& target, int original, const struct stat& info,
+                    std::string_view bytes) {
+    std::string old(static_cast<std::size_t>(info.st_size), '\0');
+    for (std::size_t done = 0; done < old.size();) {
+        const ssize_t got = pread(original, old.data() + done, old.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) throw EInPlaceRewriteError("Unable to create file \"" + path + "\": " + std::strerror(got < 0 ? errno : EIO));
+        done += static_cast<std::size_t>(got);
+    }
+    const FileDescriptor file(open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.valid()) throw EInPlaceRewriteError("Unable to create file \"" + path + "\": " + std::strerror(errno));
+    if (ftruncate(file.get(), 0) == 0 && WriteAll(file.get(), bytes) && fsync(file.get()) == 0) return;
+    const int error = errno;
+    if (ftruncate(file.get(), 0) == 0 && lseek(file.get(), 0, SEEK_SET) == 0 && WriteAll(file.get(), old))
+        fsync(file.get());
+    throw EInPlaceRewriteError("Unable to create file \"" + path + "\": " + std::strerror(error));
+}
+
 }  // namespace
 
 std::string ReadFileContents(const std::string& path) {
@@ -109,7 +130,12 @@ void ReplaceFileContents(const std::string& path, std::string_view bytes) {
     if (fstat(original.get(), &info) != 0) RaiseCreateError(path, errno);
 
     TemporaryFile temporary(DirectoryPathOf(target));
-    if (!temporary.Opened()) RaiseCreateError(path, errno);
+    if (!temporary.Opened()) {
+        // No file can be made beside it (a folder that may not be written):
+        // the file itself is rewritten, as writable as it is.
+        RewriteInPlace(path, target, original.get(), info, bytes);
+        return;
+    }
     // The owner can only be kept by a privileged process; elsewhere the new
     // file belongs to whoever rewrote it, as a recreated file would.
     const bool ownerKept = fchown(temporary.fd(), info.st_uid, info.st_gid) == 0;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/exception.h"
+
 namespace tunox {
 
 // The whole content of `path`, read under a shared advisory lock (flock).
@@ -22,6 +24,18 @@ std::string ReadFileContents(const std::string& path);
 // held under an exclusive advisory lock meanwhile. Raises EFCreateError
 // "Unable to create file "<path>": <reason>" and leaves the original
 // untouched on any failure.
+//
+// Where no temporary file can be made beside it (a folder that may not be
+// written, while the file itself may), the file is rewritten in place:
+// truncated, written and flushed. A failure then raises
+// EInPlaceRewriteError, after the old content has been put back as far as
+// possible.
 void ReplaceFileContents(const std::string& path, std::string_view bytes);
+
+// The in-place rewrite failed too; reported like any EFCreateError.
+class EInPlaceRewriteError : public EFCreateError {
+public:
+    using EFCreateError::EFCreateError;
+};
 
 }  // namespace tunox

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "util/file_descriptor.h"
+#include "util/interruption.h"
 
 namespace tunox {
 
@@ -19,6 +21,8 @@ namespace {
 constexpr auto kLockWait = std::chrono::seconds(5);
 constexpr auto kLockRetry = std::chrono::milliseconds(50);
 constexpr std::size_t kBufferSize = 1 << 20;
+// A copy looks for an interruption between chunks of this size.
+constexpr off_t kChunkSize = off_t{16} << 20;
 
 bool Fail(std::string* reason, const std::string& what) {
     if (reason != nullptr) *reason = what + ": " + std::strerror(errno);
@@ -37,31 +41,45 @@ bool LockForReading(int fd) {
     return true;
 }
 
-bool CopyBytes(int from, int to, off_t length) {
+}  // namespace
+
+bool CopyFileContent(int from, int to, off_t length, std::string* reason) {
+    const auto fail = [&] {
+        const int error = errno;
+        if (reason != nullptr) *reason = Interrupted() ? InterruptionReason() : std::string(std::strerror(error));
+        return false;
+    };
     off_t done = 0;
-    while (done < length) {
-        const ssize_t copied =
-            copy_file_range(from, nullptr, to, nullptr, static_cast<std::size_t>(length - done), 0);
-        if (copied > 0) {
-            done += copied;
-            continue;
-        }
-        if (copied == 0) break;  // the file shrank
-        if (errno == EINTR) continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
-        break;  // the kernel cannot copy between these files: fall back to plain reads
-    }
+    bool kernelCopies = true;
     std::vector<char> buffer;
     while (done < length) {
+        if (Interrupted()) return fail();
+        const std::size_t chunk = static_cast<std::size_t>(std::min<off_t>(length - done, kChunkSize));
+        if (kernelCopies) {
+            off_t in = done, out = done;
+            const ssize_t copied = copy_file_range(from, &in, to, &out, chunk, 0);
+            if (copied > 0) {
+                done += copied;
+                continue;
+            }
+            if (copied == 0) break;  // the file shrank
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+                return fail();
+            kernelCopies = false;  // the kernel cannot copy between these files: plain reads from here
+            continue;
+        }
         if (buffer.empty()) buffer.resize(kBufferSize);
-        const ssize_t got = pread(from, buffer.data(), buffer.size(), done);
+        const ssize_t got = pread(from, buffer.data(), std::min(buffer.size(), chunk), done);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
+        if (got < 0) return fail();
         if (got == 0) break;
         for (ssize_t written = 0; written < got;) {
-            const ssize_t put = write(to, buffer.data() + written, static_cast<std::size_t>(got - written));
+            if (Interrupted()) return fail();
+            const ssize_t put =
+                pwrite(to, buffer.data() + written, static_cast<std::size_t>(got - written), done + written);
             if (put < 0 && errno == EINTR) continue;
-            if (put < 0) return false;
+            if (put < 0) return fail();
             written += put;
         }
         done += got;
@@ -69,7 +87,6 @@ bool CopyBytes(int from, int to, off_t length) {
     return true;
 }
 
-}  // namespace
 
 bool CopyFileTo(const std::string& source, const std::string& dest, bool keepDate, std::string* reason) {
     FileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
@@ -90,7 +107,11 @@ bool CopyFileTo(const std::string& source, const std::string& dest, bool keepDat
 
     FileDescriptor out(open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!out.valid()) return Fail(reason, "cannot create \"" + dest + "\"");
-    if (!CopyBytes(in.get(), out.get(), info.st_size)) return Fail(reason, "cannot copy to \"" + dest + "\"");
+    std::string copyError;
+    if (!CopyFileContent(in.get(), out.get(), info.st_size, &copyError)) {
+        if (reason != nullptr) *reason = "cannot copy to \"" + dest + "\": " + copyError;
+        return false;
+    }
     if (!out.Close()) return Fail(reason, "cannot write \"" + dest + "\"");
 
     if (keepDate) {

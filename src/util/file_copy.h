@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 
 namespace tunox {
@@ -12,5 +14,13 @@ namespace tunox {
 // Returns false on any failure and, when `reason` is given, says why. A
 // destination that was already created stays, possibly incomplete.
 bool CopyFileTo(const std::string& source, const std::string& dest, bool keepDate, std::string* reason = nullptr);
+
+// Copies the first `length` bytes of the open file `from` into the open file
+// `to`, both from offset 0, by the kernel's own copy where it can (as fast
+// as cp), else by reads and writes. Stops early when `from` ends sooner.
+// Looks for an interruption of the run between chunks. False on a failure
+// or an interruption, with the reason ("File too large", "interrupted by
+// signal SIGTERM") when `reason` is given.
+bool CopyFileContent(int from, int to, off_t length, std::string* reason = nullptr);
 
 }  // namespace tunox

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "cli/cli_harness.h"
+#include "cli/raw_sqlite.h"
 
 namespace tunox::test {
 namespace {
 
 class BackupName : public testing::Test {
 protected:
-    BackupName() { WriteFile(prog_.Path("Tunox.sq3"), "the database"); }
+    BackupName() { WriteFile(prog_.Path("Tunox.sq3"), SqliteFileBytes("the database")); }
 
     // Runs with `args` and returns the name of the "AutoBackup: " line.
     std::string BackupOf(const std::vector<std::string>& args, const RunOptions& options = {}) {
@@ -55,7 +56,7 @@ TEST_F(BackupName, Rules) {
         SCOPED_TRACE(c.why);
         const std::string backup = BackupOf({"-b", c.given});
         EXPECT_EQ(backup, c.expected);
-        EXPECT_EQ(ReadFile(c.expected), "the database");
+        EXPECT_TRUE(ReadFile(c.expected) == SqliteFileBytes("the database"));
     }
 }
 
@@ -63,7 +64,7 @@ TEST_F(BackupName, DefaultIsDatedInBackupBesideTheProgram) {
     RunOptions elsewhere;
     elsewhere.workingDirectory = prog_.home();
     EXPECT_EQ(BackupOf({}, elsewhere), prog_.Path("Backup/" + dated_));
-    EXPECT_EQ(ReadFile(prog_.Path("Backup/" + dated_)), "the database");
+    EXPECT_TRUE(ReadFile(prog_.Path("Backup/" + dated_)) == SqliteFileBytes("the database"));
     EXPECT_EQ(ListDirectory(prog_.home()), std::vector<std::string>{});
 }
 
@@ -80,7 +81,7 @@ TEST_F(BackupName, FolderTestUsesTheWorkingDirectoryResolutionTheProgramDirector
     RunOptions inHome;
     inHome.workingDirectory = prog_.home();
     EXPECT_EQ(BackupOf({"-b", "./sub"}, inHome), prog_.Path("sub/" + dated_));
-    EXPECT_EQ(ReadFile(prog_.Path("sub/" + dated_)), "the database");
+    EXPECT_TRUE(ReadFile(prog_.Path("sub/" + dated_)) == SqliteFileBytes("the database"));
     EXPECT_EQ(ListDirectory(prog_.home() + "/sub"), std::vector<std::string>{});
 }
 
@@ -92,7 +93,7 @@ TEST_F(BackupName, FileOfTheSameNameIsReplacedAndNotCounted) {
     WriteFile(folder + "/older.sq3", "older");
     SetModificationTime(folder + "/older.sq3", 1100000000);
     EXPECT_EQ(BackupOf({"-b", folder, "-c", "1"}), folder + "/" + dated_);
-    EXPECT_EQ(ReadFile(folder + "/" + dated_), "the database");
+    EXPECT_TRUE(ReadFile(folder + "/" + dated_) == SqliteFileBytes("the database"));
     EXPECT_EQ(ReadFile(folder + "/older.sq3"), "older");  // one older file kept
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli_harness.h"
+#include "cli/raw_sqlite.h"
 
 namespace tunox::test {
 namespace {
@@ -16,8 +17,8 @@ class BadIni : public testing::Test {
 protected:
     BadIni() : backup_(prog_.root() + "/bk/" + TodayYymmdd() + " Backup.sq3") {
         MakeDirectory(prog_.root() + "/bk");
-        WriteFile(prog_.Path("Tunox.sq3"), "default database");
-        WriteFile(prog_.root() + "/named.sq3", "named database");
+        WriteFile(prog_.Path("Tunox.sq3"), SqliteFileBytes("default database"));
+        WriteFile(prog_.root() + "/named.sq3", SqliteFileBytes("named database"));
     }
     // The database the INI names; the copy shows that it was read.
     std::string Named() const { return prog_.root() + "/named.sq3"; }
@@ -57,7 +58,7 @@ TEST_F(BadIni, ContentThatStillNamesTheDatabase) {
         const RunResult run = Run();
         ASSERT_EQ(run.exitStatus, 0) << run.out.substr(0, 2000);
         EXPECT_EQ(run.Lines()[0], "Use INI file: " + prog_.Path("Tunox.ini"));
-        EXPECT_EQ(ReadFile(backup_), std::string(c.expected) + " database");
+        EXPECT_TRUE(ReadFile(backup_) == SqliteFileBytes(std::string(c.expected) + " database"));
     }
 }
 
@@ -65,11 +66,11 @@ TEST_F(BadIni, UnterminatedUtf8SequenceMakesTheTextLatin1) {
     // "ä" in UTF-8 (C3 A4) plus a cut-off C3 at the end: not UTF-8 as a
     // whole, so every byte is one Latin-1 character, and the name changes.
     const std::string asLatin1 = prog_.root() + "/d\xC3\x83\xC2\xA4.sq3";
-    WriteFile(asLatin1, "latin1 reading");
+    WriteFile(asLatin1, SqliteFileBytes("latin1 reading"));
     WriteFile(prog_.Path("Tunox.ini"), "[DB]\nDatabase=" + prog_.root() + "/d\xC3\xA4.sq3\n;\xC3");
     const RunResult run = Run();
     ASSERT_EQ(run.exitStatus, 0) << run.out;
-    EXPECT_EQ(ReadFile(backup_), "latin1 reading");
+    EXPECT_TRUE(ReadFile(backup_) == SqliteFileBytes("latin1 reading"));
 }
 
 TEST_F(BadIni, Utf16WithOddByteCount) {
@@ -82,7 +83,7 @@ TEST_F(BadIni, Utf16WithOddByteCount) {
         WriteFile(prog_.Path("Tunox.ini"), utf16);
         const RunResult run = Run();
         ASSERT_EQ(run.exitStatus, 0) << run.out;
-        EXPECT_EQ(ReadFile(backup_), "named database");
+        EXPECT_TRUE(ReadFile(backup_) == SqliteFileBytes("named database"));
     }
 }
 
@@ -92,7 +93,7 @@ TEST_F(BadIni, IniFileThatIsAFolder) {
     const RunResult run = prog_.Run({"-i", prog_.root() + "/dir.ini", "-b", prog_.root() + "/bk"});
     ASSERT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_EQ(run.Lines()[0], "Use INI file: " + prog_.Path("Tunox.ini"));
-    EXPECT_EQ(ReadFile(backup_), "default database");
+    EXPECT_TRUE(ReadFile(backup_) == SqliteFileBytes("default database"));
 }
 
 }  // namespace

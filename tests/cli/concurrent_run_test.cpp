@@ -10,14 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "fault_harness.h"
+#include "raw_sqlite.h"
 
 namespace tunox::fault_test {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A POSIX write lock over a whole file, the lock an SQLite writer holds;
-// the copy of an SQLite source waits for it (a few seconds at most).
+// A POSIX write lock over a whole file, as an SQLite writer holds while it
+// commits; the copy of an SQLite source waits for it.
 class WriterLock {
 public:
     explicit WriterLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
@@ -41,7 +42,7 @@ private:
 TEST(ConcurrentRuns, SecondRunForTheSameFileStopsAndTheFirstCompletes) {
     ProgramDirectory program;
     const std::string source = program.File("Tunox.sq3");
-    const std::string sourceBytes = SomeBytes(2 << 20, 7);
+    const std::string sourceBytes = test::SqliteFileBytes("source", 50000);
     WriteFile(source, sourceBytes);
     WriteFile(program.File("Tunox.ini"), "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
     const std::string backup = program.File("Backups/nightly.sq3");
@@ -77,12 +78,12 @@ TEST(ConcurrentRuns, SecondRunForTheSameFileStopsAndTheFirstCompletes) {
     first.Signal(SIGCONT);
     const RunResult firstResult = first.Wait();
     EXPECT_EQ(firstResult.exitStatus, 0) << firstResult.output;
-    EXPECT_EQ(ReadFile(backup), sourceBytes) << "the first run's backup is complete";
+    EXPECT_TRUE(ReadFile(backup) == sourceBytes) << "the first run's backup is complete";
 
     // Once the first run has ended, the file is free again.
     const RunResult third = RunToEnd(program.Exe(), {"-b", backup});
     EXPECT_EQ(third.exitStatus, 0) << third.output;
-    EXPECT_EQ(ReadFile(backup), sourceBytes);
+    EXPECT_TRUE(ReadFile(backup) == sourceBytes);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "fault_harness.h"
+#include "raw_sqlite.h"
 
 namespace tunox::fault_test {
 namespace {
@@ -33,7 +34,7 @@ class FileFaults : public ::testing::Test {
 protected:
     void SetUp() override {
         source = program.File("Tunox.sq3");
-        sourceBytes = SomeBytes(1 << 20, 1);
+        sourceBytes = test::SqliteFileBytes("source", 25000);
         WriteFile(source, sourceBytes);
         WriteFile(program.File("Tunox.ini"), "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
         backups = program.File("Backups");
@@ -82,7 +83,9 @@ TEST_F(FileFaults, ReadOnlyBackupFolderGivesAnErrorAndKeepsOlderBackups) {
     const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "1"}, readOnly.Options());
     EXPECT_EQ(run.exitStatus, 1) << run.output;
     EXPECT_TRUE(HasLineStartingWith(run.output, "Error: Cannot copy the database file")) << run.output;
-    EXPECT_NE(run.output.find("cannot create \"" + TodaysBackup() + "\""), std::string::npos) << run.output;
+    // The backup is made under a temporary name beside it.
+    EXPECT_NE(run.output.find("cannot create \"" + backups + "/." + DatedBackupName() + "."), std::string::npos)
+        << run.output;
     EXPECT_FALSE(fs::exists(TodaysBackup()));
     ExpectBackupFolderUntouched();
 }

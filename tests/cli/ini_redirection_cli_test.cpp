@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/cli_harness.h"
+#include "cli/raw_sqlite.h"
 
 namespace tunox::test {
 namespace {
@@ -51,8 +52,8 @@ protected:
     Redirection() {
         MakeDirectory(prog_.root() + "/shared");
         MakeDirectory(prog_.root() + "/bk");
-        WriteFile(prog_.root() + "/shared/target.sq3", "target database");
-        WriteFile(prog_.Path("Tunox.sq3"), "first database");
+        WriteFile(prog_.root() + "/shared/target.sq3", SqliteFileBytes("target database"));
+        WriteFile(prog_.Path("Tunox.sq3"), SqliteFileBytes("first database"));
         target_ = prog_.root() + "/shared/Tunox.ini";
         WriteFile(target_, "[Programm]\nIniLocation=" + prog_.root() +
                                "/nowhere.ini\nIniLocationOnly=1\n[DB]\nDatabase=" + prog_.root() +
@@ -76,7 +77,7 @@ TEST_F(Redirection, ExistingTargetIsUsedAndItsOwnRedirectionIgnored) {
     const RunResult quiet = Run();
     ASSERT_EQ(quiet.exitStatus, 0) << quiet.out;
     EXPECT_EQ(quiet.Lines()[0], "Use INI file: " + target_);
-    EXPECT_EQ(ReadFile(BackupPath()), "target database");
+    EXPECT_TRUE(ReadFile(BackupPath()) == SqliteFileBytes("target database"));
     EXPECT_EQ(ReadFile(First()), before);  // UTF-8 already: not rewritten
 
     const RunResult verbose = Run({"-v"});
@@ -111,13 +112,13 @@ TEST_F(Redirection, MissingTargetKeepsTheFirstFile) {
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[0], "E: Error file not found: Parameter [Programm] IniLocation=" + missing);
         EXPECT_EQ(lines[1], "Use INI file: " + First());
-        EXPECT_EQ(ReadFile(BackupPath()), "first database");
+        EXPECT_TRUE(ReadFile(BackupPath()) == SqliteFileBytes("first database"));
     }
 }
 
 TEST_F(Redirection, MissingTargetTakenWhenIniLocationOnly) {
     MakeDirectory(prog_.root() + "/later");
-    WriteFile(prog_.root() + "/later/Tunox.sq3", "default beside the missing file");
+    WriteFile(prog_.root() + "/later/Tunox.sq3", SqliteFileBytes("default beside the missing file"));
     const std::string missing = prog_.root() + "/later/Tunox.ini";
     for (const char* only : {"1", "$10", "-1"}) {
         SCOPED_TRACE(only);
@@ -127,7 +128,7 @@ TEST_F(Redirection, MissingTargetTakenWhenIniLocationOnly) {
         ASSERT_EQ(quiet.exitStatus, 0) << quiet.out;
         EXPECT_EQ(quiet.Lines()[0], "Use INI file: " + missing);
         // Every setting takes its default: an SQLite file beside the missing INI file.
-        EXPECT_EQ(ReadFile(BackupPath()), "default beside the missing file");
+        EXPECT_TRUE(ReadFile(BackupPath()) == SqliteFileBytes("default beside the missing file"));
     }
     const RunResult verbose = Run({"-v"});
     EXPECT_EQ(verbose.Lines()[0], "W: Parameter [Programm] IniLocation=" + missing);
@@ -227,11 +228,11 @@ TEST_F(Redirection, FirstFilesThatAreNotRewritten) {
 
 TEST_F(Redirection, EightBitFileIsReadConverted) {
     // The database name is written in Latin-1; the program looks for its UTF-8 form.
-    WriteFile(prog_.root() + "/D\xC3\xB6.sq3", "umlaut database");
+    WriteFile(prog_.root() + "/D\xC3\xB6.sq3", SqliteFileBytes("umlaut database"));
     WriteFile(First(), "[DB]\r\nDatabase=" + prog_.root() + "/D\xF6.sq3\r\n");
     const RunResult run = Run();
     ASSERT_EQ(run.exitStatus, 0) << run.out;
-    EXPECT_EQ(ReadFile(BackupPath()), "umlaut database");
+    EXPECT_TRUE(ReadFile(BackupPath()) == SqliteFileBytes("umlaut database"));
 }
 
 TEST_F(Redirection, ReadOnlyFirstFileIsNotRewritten) {
@@ -257,7 +258,7 @@ void ExpectFileError(const RunResult& run, const std::string& className, const s
     EXPECT_EQ(run.out.find("AutoBackup"), std::string::npos) << run.out;
 }
 
-TEST_F(Redirection, RewriteThatCannotCreateTheFileLeavesTheOriginal) {
+TEST_F(Redirection, RewriteInAFolderThatCannotBeWrittenIsDoneInPlace) {
     const std::string conf = prog_.root() + "/conf";
     MakeDirectory(conf);
     const std::string first = conf + "/first.ini";
@@ -265,10 +266,10 @@ TEST_F(Redirection, RewriteThatCannotCreateTheFileLeavesTheOriginal) {
     const ReadOnlyGuard readOnlyFolder(conf);  // the file stays writable, its folder does not
     ASSERT_TRUE(readOnlyFolder.ok()) << readOnlyFolder.error();
     const RunResult run = prog_.Run({"-i", first, "-b", prog_.root() + "/bk"});
-    ExpectFileError(run, "EFCreateError", "Unable to create file \"" + first + "\": ");
-    EXPECT_EQ(ReadFile(first), Latin1First(target_));
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_EQ(ReadFile(first), "\xEF\xBB\xBF" + Utf8Of(target_));
     EXPECT_EQ(ListDirectory(conf), std::vector<std::string>{"first.ini"});
-    EXPECT_FALSE(Exists(BackupPath()));
+    EXPECT_TRUE(Exists(BackupPath()));
 }
 
 TEST_F(Redirection, RewriteWhileAnotherProgramReadsTheFile) {

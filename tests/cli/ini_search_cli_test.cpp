@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_harness.h"
+#include "cli/raw_sqlite.h"
 
 namespace tunox::test {
 namespace {
@@ -18,7 +19,7 @@ std::string Backup(const ProgramDir& prog) { return prog.root() + "/bk/" + Today
 
 // Writes an INI file at `path` whose database is `<root>/<tag>.sq3`, holding the text `tag`.
 void IniNaming(const ProgramDir& prog, const std::string& path, const std::string& tag) {
-    WriteFile(prog.root() + "/" + tag + ".sq3", "database " + tag);
+    WriteFile(prog.root() + "/" + tag + ".sq3", SqliteFileBytes("database " + tag));
     WriteFile(path, "[DB]\nDatabase=" + prog.root() + "/" + tag + ".sq3\n");
 }
 
@@ -60,21 +61,21 @@ TEST(IniSearch, Order) {
         ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
         ASSERT_FALSE(run.Lines().empty());
         EXPECT_EQ(run.Lines()[0], "Use INI file: " + paths[c.expected]);
-        EXPECT_EQ(ReadFile(Backup(prog)), std::string("database ") + tags[c.expected]);
+        EXPECT_TRUE(ReadFile(Backup(prog)) == SqliteFileBytes(std::string("database ") + tags[c.expected]));
     }
 }
 
 TEST(IniSearch, NothingFoundNamesTunoxIniBesideTheProgram) {
     ProgramDir prog;
     MakeDirectory(prog.home() + "/.tunox");  // a folder of that name does not count
-    WriteFile(prog.Path("Tunox.sq3"), "the default database");
+    WriteFile(prog.Path("Tunox.sq3"), SqliteFileBytes("the default database"));
     const RunResult run = prog.Run({});
     ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
     const std::string backup = prog.Path("Backup/" + TodayYymmdd() + " Backup.sq3");
     const std::vector<std::string> expected{"Use INI file: " + prog.Path("Tunox.ini"), "AutoBackup: " + backup,
                                             "AutoBackup finish."};
     EXPECT_EQ(run.Lines(), expected);
-    EXPECT_EQ(ReadFile(backup), "the default database");
+    EXPECT_TRUE(ReadFile(backup) == SqliteFileBytes("the default database"));
 }
 
 TEST(IniSearch, OptionValueIsResolvedAgainstTheProgramDirectory) {
@@ -88,12 +89,12 @@ TEST(IniSearch, OptionValueIsResolvedAgainstTheProgramDirectory) {
     const RunResult run = prog.Run({"-i", "./conf/x.ini", "-b", prog.root() + "/bk"}, fromRoot);
     ASSERT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_EQ(run.Lines()[0], "Use INI file: " + prog.Path("conf/x.ini"));
-    EXPECT_EQ(ReadFile(Backup(prog)), "database relative");
+    EXPECT_TRUE(ReadFile(Backup(prog)) == SqliteFileBytes("database relative"));
 }
 
 TEST(IniSearch, DeviceOrPipeIsNoIniFile) {
     ProgramDir prog;
-    WriteFile(prog.Path("Tunox.sq3"), "db");
+    WriteFile(prog.Path("Tunox.sq3"), SqliteFileBytes("db"));
     const RunResult run = prog.Run({"-i", "/dev/zero"});
     ASSERT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_EQ(run.Lines()[0], "Use INI file: " + prog.Path("Tunox.ini"));
@@ -106,14 +107,14 @@ TEST(IniSearch, EtcCandidateNamedAfterTheProgram) {
     const std::string etcIni = "/etc/" + exeName + ".ini";
     ProgramDir prog(exeName);
     MakeDirectory(prog.root() + "/bk");
-    WriteFile(prog.root() + "/etc.sq3", "database etc");
+    WriteFile(prog.root() + "/etc.sq3", SqliteFileBytes("database etc"));
     if (access("/etc", W_OK) != 0) GTEST_SKIP() << "/etc is not writable here; the candidate name is unit-tested";
     WriteFile(etcIni, "[DB]\nDatabase=" + prog.root() + "/etc.sq3\n");
     const RunResult run = prog.Run({"-b", prog.root() + "/bk"});
     unlink(etcIni.c_str());
     ASSERT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_EQ(run.Lines()[0], "Use INI file: " + etcIni);
-    EXPECT_EQ(ReadFile(Backup(prog)), "database etc");
+    EXPECT_TRUE(ReadFile(Backup(prog)) == SqliteFileBytes("database etc"));
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace tunox::test {
@@ -56,8 +61,9 @@ private:
     }
 };
 
-RawSqlite::RawSqlite(const std::string& path) : api_(Api::Get()) {
-    if (api_.open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+RawSqlite::RawSqlite(const std::string& path, bool writable) : api_(Api::Get()) {
+    const int flags = writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    if (api_.open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         const std::string message = db_ ? api_.errmsg(db_) : "out of memory";
         api_.close_v2(db_);
         throw std::runtime_error("cannot open " + path + ": " + message);
@@ -109,6 +115,40 @@ std::vector<std::string> RawSqlite::Texts(const std::string& sql) {
     std::vector<std::string> texts;
     for (const StoredRow& row : Rows(sql)) texts.push_back(row.empty() ? std::string() : row[0].bytes);
     return texts;
+}
+
+std::string SqliteFileBytes(const std::string& tag, int rows) {
+    char path[] = "/tmp/tunox-db-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) throw std::runtime_error("cannot make a temporary file");
+    close(fd);
+    {
+        RawSqlite db(path, true);
+        db.Exec("PRAGMA journal_mode=DELETE");
+        db.Exec("CREATE TABLE tag(t TEXT)");
+        std::string quoted;
+        for (const char c : tag) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        db.Exec("INSERT INTO tag VALUES ('" + quoted + "')");
+        if (rows > 0) {
+            db.Exec("CREATE TABLE filler(i INTEGER, v TEXT)");
+            db.Exec("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + std::to_string(rows) +
+                    ") INSERT INTO filler SELECT i, hex(i * 2654435761 % 4294967296) || 'abcdefghijklmnop' FROM c");
+        }
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unlink(path);
+    return bytes;
+}
+
+std::string IntegrityOf(const std::string& path) {
+    try {
+        RawSqlite db(path);
+        const std::vector<std::string> result = db.Texts("PRAGMA integrity_check");
+        return result.empty() ? std::string("no result") : result.front();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
 }
 
 }  // namespace tunox::test

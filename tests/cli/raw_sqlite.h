@@ -27,7 +27,7 @@ using StoredRow = std::vector<StoredValue>;
 // time as the program loads it. Throws std::runtime_error on any failure.
 class RawSqlite {
 public:
-    explicit RawSqlite(const std::string& path);
+    explicit RawSqlite(const std::string& path, bool writable = false);
     ~RawSqlite();
     RawSqlite(const RawSqlite&) = delete;
     RawSqlite& operator=(const RawSqlite&) = delete;
@@ -37,11 +37,22 @@ public:
     std::vector<StoredRow> Rows(const std::string& sql, std::vector<std::string>* columns = nullptr);
     // The first column of every row as text.
     std::vector<std::string> Texts(const std::string& sql);
+    // Runs one statement of a writable connection.
+    void Exec(const std::string& sql) { Rows(sql); }
 
 private:
     struct Api;
     const Api& api_;
     sqlite3* db_ = nullptr;
 };
+
+// The bytes of a small real SQLite database holding `tag` (and `rows`
+// further rows of filler, for a larger file): the same bytes for the same
+// arguments, different ones for different tags.
+std::string SqliteFileBytes(const std::string& tag, int rows = 0);
+
+// PRAGMA integrity_check of the file: "ok" for a sound database, else the
+// first complaint (or the error that kept it from being read).
+std::string IntegrityOf(const std::string& path);
 
 }  // namespace tunox::test

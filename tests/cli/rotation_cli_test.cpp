@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_harness.h"
+#include "cli/raw_sqlite.h"
 
 namespace tunox::test {
 namespace {
@@ -18,7 +19,7 @@ constexpr std::time_t kDay = 86400;
 class Rotation : public testing::Test {
 protected:
     Rotation() : folder_(prog_.root() + "/bk"), backup_(folder_ + "/" + TodayYymmdd() + " Backup.sq3") {
-        WriteFile(prog_.Path("Tunox.sq3"), "the database");
+        WriteFile(prog_.Path("Tunox.sq3"), SqliteFileBytes("the database"));
         MakeDirectory(folder_);
     }
 
@@ -71,7 +72,7 @@ TEST_F(Rotation, KeepsTheNewestOlderFiles) {
     EXPECT_EQ(RotationLines(run), expectedLines);
     const std::vector<std::string> expected{TodayYymmdd() + " Backup.sq3", "old1.sq3", "old2.sq3"};
     EXPECT_EQ(Remaining(), expected);
-    EXPECT_EQ(ReadFile(backup_), "the database");
+    EXPECT_TRUE(ReadFile(backup_) == SqliteFileBytes("the database"));
 }
 
 TEST_F(Rotation, QuietRunPrintsNothingOfTheRotation) {
@@ -192,9 +193,9 @@ TEST_F(Rotation, TheSourceDatabaseIsNeverRotated) {
     SetModificationTime(prog_.Path("old.sq3"), now_ - kDay);
     const RunResult run = prog_.Run({"-b", prog_.dir(), "-c", "1", "-v"});
     ASSERT_EQ(run.exitStatus, 0) << run.out;
-    EXPECT_EQ(ReadFile(prog_.Path("Tunox.sq3")), "the database");
+    EXPECT_TRUE(ReadFile(prog_.Path("Tunox.sq3")) == SqliteFileBytes("the database"));
     EXPECT_TRUE(Exists(prog_.Path("old.sq3")));
-    EXPECT_EQ(ReadFile(prog_.Path(TodayYymmdd() + " Backup.sq3")), "the database");
+    EXPECT_TRUE(ReadFile(prog_.Path(TodayYymmdd() + " Backup.sq3")) == SqliteFileBytes("the database"));
 }
 
 TEST_F(Rotation, LargeFolder) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_harness.h"
+#include "cli/raw_sqlite.h"
 
 namespace tunox::test {
 namespace {
@@ -52,14 +53,14 @@ TEST(RunSequence, OptionErrorsAreReportedBeforeAnythingElse) {
 
 TEST(RunSequence, PlainRunPrintsItsThreeLines) {
     ProgramDir program;
-    WriteFile(program.Path("Tunox.sq3"), "not really a database, copied byte for byte");
+    WriteFile(program.Path("Tunox.sq3"), SqliteFileBytes("the database"));
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-hv"}, {"stray"}}) {
         const RunResult result = program.Run(args);
         const std::string backup = program.Path("Backup/" + TodayYymmdd() + " Backup.sq3");
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(result.Lines(), (std::vector<std::string>{"Use INI file: " + program.Path("Tunox.ini"),
                                                             "AutoBackup: " + backup, "AutoBackup finish."}));
-        EXPECT_EQ(ReadFile(backup), "not really a database, copied byte for byte");
+        EXPECT_TRUE(ReadFile(backup) == SqliteFileBytes("the database"));
     }
 }
 

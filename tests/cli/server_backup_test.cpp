@@ -368,8 +368,8 @@ TEST_P(ServerBackup, MissingCatalogueTableEndsInTheExceptionReportWithNoFileLeft
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_FALSE(BackupLeftBehind(backup_));
     const StatusRow status = ReadSourceStatus(*connection);
-    EXPECT_EQ(status.valInt, 1);  // stays "started"
-    EXPECT_TRUE(status.memoNull);
+    EXPECT_EQ(status.valInt, 3);  // the failure, with its report
+    EXPECT_TRUE(status.memo.starts_with("Exception at ")) << status.memo;
 }
 
 // ---------------------------------------------------------------------------

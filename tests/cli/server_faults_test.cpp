@@ -10,6 +10,7 @@
 
 #include "fault_harness.h"
 #include "private_mariadb.h"
+#include "raw_sqlite.h"
 #include "server_source.h"
 #include "source_content.h"
 #include "support/password_c_text.h"
@@ -111,7 +112,7 @@ TEST_F(ServerFaults, SourceKilledInTheMiddleOfTheCopyLeavesNoBackupAndTheStatusA
     ASSERT_TRUE(blocked) << "the backup never waited at translate";
     const StatusRow whileCopying = ReadStatus(*monitor);
     EXPECT_EQ(whileCopying.valInt, 1) << "the run recorded its start before the copy";
-    EXPECT_TRUE(fs::exists(backup)) << "the backup file is being written";
+    EXPECT_FALSE(fs::exists(backup)) << "the backup is written under a temporary name";
 
     server->Kill();
     locker.reset();
@@ -134,6 +135,97 @@ TEST_F(ServerFaults, SourceKilledInTheMiddleOfTheCopyLeavesNoBackupAndTheStatusA
     EXPECT_EQ(status.count, 1);
     EXPECT_EQ(status.valInt, 1);
     EXPECT_TRUE(status.memoNull);
+}
+
+// Holds a run at the table translate (the tables before it copied into the
+// backup's open transaction) until the returned connection goes.
+std::unique_ptr<TZConnection> HoldAtTranslate(const ScratchDatabase& database, ProgramRun& run) {
+    auto locker = database.Connect();
+    {
+        TZQuery lock(locker.get());
+        Exec(lock, "LOCK TABLES translate WRITE");
+    }
+    auto monitor = database.Connect();
+    if (!run.WaitForLine("translate", 120s)) return nullptr;
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        TZQuery waiting(monitor.get());
+        test::SetSql(waiting,
+                     "SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE DB = :D AND STATE LIKE "
+                     "'Waiting for table%'");
+        waiting.ParamByName("D").SetAsString(database.Name());
+        waiting.Open();
+        if (waiting.FieldByName("n").AsLargeInt() > 0) return locker;
+        waiting.Close();
+        std::this_thread::sleep_for(100ms);
+    }
+    return nullptr;
+}
+
+TEST_F(ServerFaults, FailedInterruptedOrKilledRunsKeepEveryGoodBackup) {
+    const ScratchDatabase database(server->Access(), "interrupted");
+    auto connection = database.Connect();
+    test::BuildSourceSchema(*connection, Server::MariaDB, false);
+    test::FillSource(*connection, Server::MariaDB, false);
+    ProgramDirectory program;
+    const std::string backups = program.File("Backups");
+    fs::create_directory(backups);
+    const std::string backup = backups + "/" + DatedBackupName();
+    WriteFile(backups + "/200101 Backup.sq3", SomeBytes(4096, 31));
+    WriteFile(backups + "/200102 Backup.sq3", SomeBytes(4096, 32));
+    WriteFile(backup, "today's earlier backup");
+    const auto before = FolderContent(backups);
+    const auto hiddenFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& [name, content] : FolderContent(backups))
+            if (name.starts_with('.')) names.push_back(name);
+        return names;
+    };
+
+    {
+        SCOPED_TRACE("wrong password");
+        WriteIni(program.File("Tunox.ini"), database.Name(), "wrong", false);
+        const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "5"});
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+        EXPECT_NE(run.output.find("Error: cannot connect to database (SQL-Server)!"), std::string::npos) << run.output;
+        EXPECT_EQ(FolderContent(backups), before);
+    }
+    database.WriteIniFile(program.File("Tunox.ini"));
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        ProgramRun run(program.Exe(), {"-b", backups, "-c", "5", "-v"});
+        auto lock = HoldAtTranslate(database, run);
+        ASSERT_TRUE(lock) << "the backup never waited at translate";
+        EXPECT_FALSE(hiddenFiles().empty()) << "the backup is being written under a temporary name";
+        run.Signal(signal);
+        lock.reset();  // the read that the signal found going ends; the run stops after it
+        const RunResult result = run.Wait();
+        EXPECT_EQ(result.exitStatus, 1) << result.output;
+        EXPECT_NE(result.output.find("\nException at "), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("interrupted by signal"), std::string::npos) << result.output;
+        EXPECT_EQ(FolderContent(backups), before) << "no temporary file stays; the older backups are untouched";
+        const StatusRow status = ReadStatus(*connection);
+        EXPECT_EQ(status.valInt, 3);
+        EXPECT_NE(status.memo.find("interrupted by signal"), std::string::npos) << status.memo;
+    }
+    {
+        SCOPED_TRACE("SIGKILL, then a run with -c");
+        ProgramRun run(program.Exe(), {"-b", backups, "-v"});
+        auto lock = HoldAtTranslate(database, run);
+        ASSERT_TRUE(lock) << "the backup never waited at translate";
+        run.Signal(SIGKILL);
+        EXPECT_EQ(run.Wait().signal, SIGKILL);
+        lock.reset();
+        EXPECT_FALSE(hiddenFiles().empty()) << "a killed run cannot clean up";
+        EXPECT_EQ(ReadFile(backup), "today's earlier backup");
+
+        const RunResult next = RunToEnd(program.Exe(), {"-b", backups, "-c", "1"});
+        EXPECT_EQ(next.exitStatus, 0) << next.output;
+        EXPECT_EQ(hiddenFiles(), std::vector<std::string>{});
+        EXPECT_EQ(test::IntegrityOf(backup), "ok");
+        EXPECT_EQ(fs::status(backup).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+            << "a server backup holds the whole database: its owner's alone";
+        EXPECT_EQ(ReadStatus(*connection).valInt, 2);
+    }
 }
 
 TEST_F(ServerFaults, BackupFileFaultsLeaveNoBackupAndOlderOnesUntouched) {
@@ -170,7 +262,9 @@ TEST_F(ServerFaults, BackupFileFaultsLeaveNoBackupAndOlderOnesUntouched) {
         EXPECT_FALSE(fs::exists(backup));
         EXPECT_EQ(FolderContent(backups), before);
         const StatusRow status = ReadStatus(*connection);
-        EXPECT_EQ(status.valInt, 1) << "the run failed after its start was recorded";
+        EXPECT_EQ(status.valInt, 3) << "the run failed after its start was recorded";
+        EXPECT_TRUE(status.memo.starts_with("Exception at ")) << status.memo;
+        EXPECT_NE(status.memo.find("File too large"), std::string::npos) << status.memo;
     }
     {
         SCOPED_TRACE("backup folder not writable");

@@ -5,23 +5,15 @@
 #include <sys/stat.h>
 
 #include <ctime>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "cli/cli_harness.h"
+#include "cli/raw_sqlite.h"
 #include "support/password_c_text.h"
 
 namespace tunox::test {
 namespace {
-
-std::string RandomBytes(std::size_t size) {
-    std::mt19937 random(42);
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(random() & 0xFF);
-    for (std::size_t i = 0; i < size; i += 4096) bytes[i] = '\0';  // zero runs as in a database page
-    return bytes;
-}
 
 class SQLiteCopy : public testing::Test {
 protected:
@@ -50,7 +42,7 @@ protected:
 };
 
 TEST_F(SQLiteCopy, BackupIsByteIdenticalAndCarriesTheTimeOfTheCopy) {
-    const std::string content = RandomBytes(3 * 1024 * 1024 + 17);
+    const std::string content = SqliteFileBytes("three megabytes", 80000);
     WriteFile(prog_.Path("Tunox.sq3"), content);
     SetModificationTime(prog_.Path("Tunox.sq3"), 1000000000);
     const std::time_t start = std::time(nullptr);
@@ -91,7 +83,7 @@ TEST_F(SQLiteCopy, DatabaseThatIsAFolder) {
 }
 
 TEST_F(SQLiteCopy, CopyThatBreaksOffLeavesNoIncompleteBackup) {
-    WriteFile(prog_.Path("Tunox.sq3"), RandomBytes(1024 * 1024));
+    WriteFile(prog_.Path("Tunox.sq3"), SqliteFileBytes("a megabyte", 25000));
     RunOptions limited;
     limited.fileSizeLimit = 64 * 1024;  // writing beyond this fails with "File too large"
     const RunResult run = Run({}, limited);
@@ -100,7 +92,7 @@ TEST_F(SQLiteCopy, CopyThatBreaksOffLeavesNoIncompleteBackup) {
 }
 
 TEST_F(SQLiteCopy, BackupNamedLikeTheDatabaseLeavesTheDatabaseIntact) {
-    const std::string content = RandomBytes(100000);
+    const std::string content = SqliteFileBytes("the database", 2000);
     WriteFile(prog_.Path("Tunox.sq3"), content);
     for (const std::string& given : {prog_.Path("Tunox.sq3"), std::string("Tunox.sq3")}) {
         SCOPED_TRACE(given);
@@ -115,7 +107,7 @@ TEST_F(SQLiteCopy, BackupNamedLikeTheDatabaseLeavesTheDatabaseIntact) {
 }
 
 TEST_F(SQLiteCopy, ThePasswordNeverAppears) {
-    WriteFile(prog_.Path("Tunox.sq3"), "db");
+    WriteFile(prog_.Path("Tunox.sq3"), SqliteFileBytes("db"));
     const std::string secret = "S3cr3t-Pw";
     const std::string scrambled = MakePasswordC(secret);
     for (const std::string& ini :

@@ -346,8 +346,8 @@ TEST_F(MsSqlBackup, StatementErrorDuringTheCopyEndsTheRunWithNoFileLeft) {
         auto source = ConnectThroughTds(*server_);
         const auto status = ReadStatusRows(*source);
         ASSERT_EQ(status.size(), 1u);
-        EXPECT_EQ(status[0].valInt, 1);  // stays "started"
-        EXPECT_TRUE(status[0].memoNull);
+        EXPECT_EQ(status[0].valInt, 3);  // the failure, with its report
+        EXPECT_TRUE(status[0].memo.starts_with("Exception at ")) << status[0].memo;
         source.reset();
         server_.reset();
     }

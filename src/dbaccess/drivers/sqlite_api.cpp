@@ -31,6 +31,11 @@ SqliteApi::SqliteApi(const std::string& libraryLocation)
     l.Load(column_text, "sqlite3_column_text");
     l.Load(column_blob, "sqlite3_column_blob");
     l.Load(column_bytes, "sqlite3_column_bytes");
+    l.Load(busy_handler, "sqlite3_busy_handler");
+    l.Load(progress_handler, "sqlite3_progress_handler");
+    l.Load(backup_init, "sqlite3_backup_init");
+    l.Load(backup_step, "sqlite3_backup_step");
+    l.Load(backup_finish, "sqlite3_backup_finish");
 }
 
 }  // namespace tunox

@@ -42,6 +42,13 @@ struct SqliteApi {
     decltype(&::sqlite3_column_text) column_text;
     decltype(&::sqlite3_column_blob) column_blob;
     decltype(&::sqlite3_column_bytes) column_bytes;
+    // For a consistent copy of a whole database file and for stopping a
+    // statement when the run is interrupted.
+    decltype(&::sqlite3_busy_handler) busy_handler;
+    decltype(&::sqlite3_progress_handler) progress_handler;
+    decltype(&::sqlite3_backup_init) backup_init;
+    decltype(&::sqlite3_backup_step) backup_step;
+    decltype(&::sqlite3_backup_finish) backup_finish;
 };
 
 }  // namespace tunox

@@ -10,6 +10,7 @@
 #include "dbaccess/drivers/sqlite_api.h"
 #include "dbaccess/drivers/sqlite_column_kind.h"
 #include "dbaccess/drivers/value_text.h"
+#include "util/interruption.h"
 
 namespace tunox {
 
@@ -228,6 +229,12 @@ private:
     std::vector<BoundValue> values_;
 };
 
+// How many virtual-machine steps SQLite runs between two looks at the
+// interruption flag: a few microseconds' work.
+constexpr int kInterruptionCheckSteps = 10000;
+
+int StopWhenInterrupted(void*) { return Interrupted() ? 1 : 0; }
+
 class SqliteConnection : public DriverConnection {
 public:
     explicit SqliteConnection(const TZConnection& settings)
@@ -239,6 +246,8 @@ public:
             api_->close_v2(db_);
             throw EDatabaseError(message + " (" + settings.Database + ")");
         }
+        // An interrupted run stops within the statement it is running.
+        api_->progress_handler(db_, kInterruptionCheckSteps, StopWhenInterrupted, nullptr);
     }
     // close_v2 defers the close until the last statement is finalized, so
     // the order in which queries and connection go does not matter.

@@ -1,0 +1,206 @@
+#include "app/sqlite_snapshot_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <thread>
+
+#include "dbaccess/drivers/sqlite_api.h"
+#include "util/file_copy.h"
+#include "util/file_descriptor.h"
+#include "util/interruption.h"
+#include "util/temporary_backup_file.h"
+
+namespace tunox {
+
+namespace {
+
+constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
+// Pages per step of SQLite's online backup; the run looks for an
+// interruption between steps.
+constexpr int kPagesPerBackupStep = 1024;
+constexpr auto kBusyStep = std::chrono::milliseconds(20);
+
+// A failure of the copy, with the reason that the run reports.
+struct CopyFailure {
+    std::string reason;
+};
+
+[[noreturn]] void FailWithErrno(const std::string& what) { throw CopyFailure{what + ": " + std::strerror(errno)}; }
+
+// One SQLite connection of the copy; closed when it goes.
+class SqliteHandle {
+public:
+    SqliteHandle(const SqliteApi& api, const std::string& path, int flags) : api_(api) {
+        const int rc = api_.open_v2(path.c_str(), &db_, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string message = db_ != nullptr ? api_.errmsg(db_) : "out of memory";
+            api_.close_v2(db_);
+            db_ = nullptr;
+            throw CopyFailure{"\"" + path + "\": " + message};
+        }
+        api_.busy_handler(db_, WaitWhileBusy, &busySince_);
+    }
+    ~SqliteHandle() { api_.close_v2(db_); }
+    SqliteHandle(const SqliteHandle&) = delete;
+    SqliteHandle& operator=(const SqliteHandle&) = delete;
+
+    sqlite3* get() const { return db_; }
+    std::string Message() const { return api_.errmsg(db_); }
+    int ExtendedError() const { return api_.extended_errcode(db_); }
+
+    // Runs `sql` to its end; the first column of its first row as text.
+    // SQLite's result code of the failure otherwise, with `*text` untouched.
+    int Run(const char* sql, std::string* text = nullptr) const {
+        sqlite3_stmt* statement = nullptr;
+        int rc = api_.prepare_v2(db_, sql, -1, &statement, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        bool first = true;
+        while ((rc = api_.step(statement)) == SQLITE_ROW) {
+            if (first && text != nullptr) {
+                const unsigned char* value = api_.column_text(statement, 0);
+                *text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+            }
+            first = false;
+        }
+        api_.finalize(statement);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+private:
+    // SQLite's busy handler: waits in short steps while the file is busy,
+    // up to kSourceBusyWait, and not at all once the run is interrupted.
+    static int WaitWhileBusy(void* since, int count) {
+        auto& start = *static_cast<std::chrono::steady_clock::time_point*>(since);
+        if (count == 0) start = std::chrono::steady_clock::now();
+        if (Interrupted() || std::chrono::steady_clock::now() - start >= kSourceBusyWait) return 0;
+        std::this_thread::sleep_for(kBusyStep);
+        return 1;
+    }
+
+    const SqliteApi& api_;
+    sqlite3* db_ = nullptr;
+    std::chrono::steady_clock::time_point busySince_;
+};
+
+// The open source file, checked to be a regular SQLite database file. The
+// open never blocks (a pipe of that name) and takes no terminal.
+class SourceFile {
+public:
+    explicit SourceFile(const std::string& path) : path_(path), fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
+        if (!fd_.valid()) FailWithErrno("cannot open \"" + path + "\"");
+        if (fstat(fd_.get(), &info_) != 0) FailWithErrno("cannot read \"" + path + "\"");
+        if (S_ISDIR(info_.st_mode)) {
+            errno = EISDIR;
+            FailWithErrno("cannot read \"" + path + "\"");
+        }
+        if (!S_ISREG(info_.st_mode)) throw CopyFailure{"\"" + path + "\" is not a regular file"};
+        if (info_.st_size == 0) return;
+        char header[kSqliteHeader.size()];
+        const ssize_t got = pread(fd_.get(), header, sizeof header, 0);
+        if (got < 0) FailWithErrno("cannot read \"" + path + "\"");
+        if (static_cast<std::size_t>(got) != sizeof header || std::string_view(header, sizeof header) != kSqliteHeader)
+            throw CopyFailure{"\"" + path + "\" is not an SQLite database"};
+    }
+
+    int Fd() const { return fd_.get(); }
+    bool Empty() const { return info_.st_size == 0; }
+    mode_t PermissionBits() const { return info_.st_mode & 0777; }
+
+    // The name still leads to the file opened here.
+    void CheckStillNamed() const {
+        struct stat named {};
+        if (stat(path_.c_str(), &named) != 0 || named.st_dev != info_.st_dev || named.st_ino != info_.st_ino)
+            throw CopyFailure{"\"" + path_ + "\" was replaced while it was being copied"};
+    }
+
+    off_t CurrentSize() const {
+        struct stat now {};
+        if (fstat(fd_.get(), &now) != 0) FailWithErrno("cannot read \"" + path_ + "\"");
+        return now.st_size;
+    }
+
+private:
+    std::string path_;
+    FileDescriptor fd_;
+    struct stat info_ {};
+};
+
+// Opens the source through SQLite and begins a read transaction on it. A
+// read-only connection is tried first, so that the copy changes nothing;
+// one that may write is needed only where SQLite must first roll back a
+// hot journal (or make the shared-memory file of a WAL source).
+std::unique_ptr<SqliteHandle> BeginReadTransaction(const SqliteApi& api, const std::string& path) {
+    for (const int flags : {SQLITE_OPEN_READONLY, SQLITE_OPEN_READWRITE}) {
+        auto source = std::make_unique<SqliteHandle>(api, path, flags);
+        int rc = source->Run("BEGIN");
+        if (rc == SQLITE_OK) rc = source->Run("SELECT count(*) FROM sqlite_master");
+        if (rc == SQLITE_OK) return source;
+        const int primary = source->ExtendedError() & 0xFF;
+        if (flags == SQLITE_OPEN_READONLY && (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)) continue;
+        if (Interrupted()) throw CopyFailure{InterruptionReason()};
+        throw CopyFailure{"\"" + path + "\": " + source->Message()};
+    }
+    throw CopyFailure{"\"" + path + "\": cannot be read"};
+}
+
+// Copies every page of the source's snapshot into the temporary file.
+void CopyThroughSqlite(const SqliteApi& api, const SqliteHandle& source, const TemporaryBackupFile& target) {
+    const SqliteHandle destination(api, target.Path(), SQLITE_OPEN_READWRITE);
+    if (!target.StillOurs()) throw CopyFailure{"\"" + target.Path() + "\" was replaced"};
+    sqlite3_backup* backup = api.backup_init(destination.get(), "main", source.get(), "main");
+    if (backup == nullptr) throw CopyFailure{"\"" + target.Path() + "\": " + destination.Message()};
+    int rc = SQLITE_OK;
+    while (!Interrupted() && (rc = api.backup_step(backup, kPagesPerBackupStep)) == SQLITE_OK) {
+    }
+    api.backup_finish(backup);
+    if (Interrupted()) throw CopyFailure{InterruptionReason()};
+    if (rc != SQLITE_DONE) throw CopyFailure{"\"" + target.Path() + "\": " + destination.Message()};
+}
+
+void CopySnapshot(const std::string& sourcePath, const std::string& libraryLocation, const SourceFile& source,
+                  TemporaryBackupFile& target) {
+    if (source.Empty()) return;  // SQLite's empty database: nothing to copy
+    const SqliteApi api(libraryLocation);
+    const std::unique_ptr<SqliteHandle> reader = BeginReadTransaction(api, sourcePath);
+    source.CheckStillNamed();
+    std::string journalMode;
+    if (reader->Run("PRAGMA journal_mode", &journalMode) != SQLITE_OK)
+        throw CopyFailure{"\"" + sourcePath + "\": " + reader->Message()};
+    if (journalMode == "wal") {
+        CopyThroughSqlite(api, *reader, target);
+        return;
+    }
+    // Inside the read transaction no writer can change the main file.
+    std::string reason;
+    if (!CopyFileContent(source.Fd(), target.Fd(), source.CurrentSize(), &reason))
+        throw CopyFailure{Interrupted() ? reason : "cannot copy to \"" + target.Path() + "\": " + reason};
+}
+
+}  // namespace
+
+bool CopySqliteSnapshot(const std::string& source, const std::string& backupFileName,
+                        const std::string& libraryLocation, std::string* reason) {
+    try {
+        const SourceFile file(source);
+        TemporaryBackupFile target(backupFileName, file.PermissionBits());
+        if (!target.Created()) throw CopyFailure{target.CreateError()};
+        CopySnapshot(source, libraryLocation, file, target);
+        if (Interrupted()) throw CopyFailure{InterruptionReason()};
+        std::string commitError;
+        if (!target.Commit(&commitError)) throw CopyFailure{commitError};
+        return true;
+    } catch (const CopyFailure& failure) {
+        if (reason != nullptr) *reason = failure.reason;
+    } catch (const std::exception& e) {  // the SQLite library could not be loaded
+        if (reason != nullptr) *reason = e.what();
+    }
+    return false;
+}
+
+}  // namespace tunox

@@ -1,0 +1,111 @@
+#include "util/temporary_backup_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "util/app_path.h"
+#include "util/file_descriptor.h"
+
+namespace tunox {
+
+namespace {
+
+constexpr std::string_view kTemporarySuffix = ".tmp";
+// What SQLite may add beside a database file that it writes.
+constexpr std::string_view kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+void RemoveRegularFile(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
+}
+
+std::string Reason(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+}  // namespace
+
+std::string TemporaryBackupFileName(const std::string& backupFileName, pid_t pid) {
+    return DirectoryPathOf(backupFileName) + "." + FileNameOf(backupFileName) + "." + std::to_string(pid) +
+           std::string(kTemporarySuffix);
+}
+
+std::optional<std::string> BackupNameOfTemporaryFile(const std::string& fileName) {
+    std::string_view name = fileName;
+    if (!name.starts_with('.')) return std::nullopt;
+    name.remove_prefix(1);
+    for (const std::string_view companion : kCompanionSuffixes) {
+        if (name.ends_with(companion)) {
+            name.remove_suffix(companion.size());
+            break;
+        }
+    }
+    if (!name.ends_with(kTemporarySuffix)) return std::nullopt;
+    name.remove_suffix(kTemporarySuffix.size());
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == name.size() || dot == 0) return std::nullopt;
+    for (std::size_t i = dot + 1; i < name.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return std::nullopt;
+    return std::string(name.substr(0, dot));
+}
+
+TemporaryBackupFile::TemporaryBackupFile(std::string backupFileName, mode_t mode)
+    : backupFileName_(std::move(backupFileName)), path_(TemporaryBackupFileName(backupFileName_, getpid())) {
+    const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        createError_ = Reason("cannot create \"" + path_ + "\"");
+        return;
+    }
+    // Set after the creation, so that the umask does not narrow the bits
+    // that the backup is meant to carry.
+    if (fchmod(fd, mode & 0777) != 0) {
+        createError_ = Reason("cannot set the permissions of \"" + path_ + "\"");
+        close(fd);
+        unlink(path_.c_str());
+        return;
+    }
+    fd_ = fd;
+}
+
+TemporaryBackupFile::~TemporaryBackupFile() {
+    if (fd_ < 0) return;
+    if (!committed_) {
+        if (StillOurs()) unlink(path_.c_str());
+        for (const std::string_view companion : kCompanionSuffixes) RemoveRegularFile(path_ + std::string(companion));
+    }
+    close(fd_);
+}
+
+bool TemporaryBackupFile::StillOurs() const {
+    struct stat opened {}, named {};
+    return fd_ >= 0 && fstat(fd_, &opened) == 0 && lstat(path_.c_str(), &named) == 0 && SameFile(opened, named);
+}
+
+bool TemporaryBackupFile::Commit(std::string* reason) {
+    const auto fail = [&](const std::string& what) {
+        if (reason != nullptr) *reason = Reason(what);
+        return false;
+    };
+    if (fd_ < 0) return fail("no temporary file");
+    if (fsync(fd_) != 0) return fail("cannot write \"" + path_ + "\"");
+    const std::string renaming = "cannot rename \"" + path_ + "\" to \"" + backupFileName_ + "\"";
+    struct stat named {};
+    if (lstat(path_.c_str(), &named) != 0) return fail(renaming);  // the folder is gone, say
+    if (!StillOurs()) {
+        errno = ESTALE;
+        return fail("the temporary file \"" + path_ + "\" was replaced");
+    }
+    if (rename(path_.c_str(), backupFileName_.c_str()) != 0) return fail(renaming);
+    committed_ = true;
+    const std::string folder = DirectoryOf(backupFileName_);
+    const FileDescriptor directory(open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.valid() || fsync(directory.get()) != 0) return fail("cannot flush the folder \"" + folder + "\"");
+    return true;
+}
+
+}  // namespace tunox

@@ -1,0 +1,63 @@
+#pragma once
+// A backup is written under a temporary name in its own folder and takes
+// its real name only when it is complete, so that neither a failed nor an
+// interrupted run can leave a partial file under a backup's name, and an
+// older file of that name is replaced only by a complete one.
+//
+// The temporary name is ".<backup name>.<process id>.tmp": hidden, and never
+// ending in ".sq3", so that the rotation never counts it. SQLite adds its
+// journal beside it as "<temporary name>-journal".
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace tunox {
+
+// "<folder>/.<name>.<pid>.tmp" for the backup file "<folder>/<name>".
+std::string TemporaryBackupFileName(const std::string& backupFileName, pid_t pid);
+
+// For a file name found in a backup folder: the backup name whose temporary
+// file (or a companion of SQLite's, such as its journal) it is, or nothing
+// when it is no such file.
+std::optional<std::string> BackupNameOfTemporaryFile(const std::string& fileName);
+
+// Owns the temporary file of one backup. Not thread-safe.
+class TemporaryBackupFile {
+public:
+    // Creates the file exclusively (an existing file or link of that name
+    // is an error, and no link is followed) with exactly the permission
+    // bits `mode`. Never throws; see Created().
+    TemporaryBackupFile(std::string backupFileName, mode_t mode);
+    // Unless committed: removes the file, when the name still leads to the
+    // file made here, and SQLite's companions of it.
+    ~TemporaryBackupFile();
+    TemporaryBackupFile(const TemporaryBackupFile&) = delete;
+    TemporaryBackupFile& operator=(const TemporaryBackupFile&) = delete;
+
+    bool Created() const { return fd_ >= 0; }
+    // Why the file could not be created, with the system's reason.
+    const std::string& CreateError() const { return createError_; }
+    const std::string& Path() const { return path_; }
+    int Fd() const { return fd_; }
+
+    // Whether the temporary name still leads to the file made here (nobody
+    // has put another file or a link in its place).
+    bool StillOurs() const;
+
+    // The backup is complete: flushes it to disk, renames it over the
+    // backup name (a link of that name is itself replaced, never its
+    // target) and flushes the folder. False, with the reason, on any
+    // failure; the file then goes with this object unless it was renamed.
+    bool Commit(std::string* reason);
+
+private:
+    std::string backupFileName_;
+    std::string path_;
+    int fd_ = -1;
+    std::string createError_;
+    bool committed_ = false;
+};
+
+}  // namespace tunox
