@@ -180,6 +180,20 @@ TEST_F(Redirection, EightBitFirstFileIsRewrittenAsUtf8WithMark) {
     }
 }
 
+TEST_F(Redirection, Windows1252FirstFileKeepsItsCharactersWhenRewritten) {
+    // The euro sign and the German quotation marks lie in 80-9F, where
+    // Windows-1252 and ISO-8859-1 differ; 81 is one of its unassigned bytes.
+    const std::string comment = "; Preis 5\x80 \x84Test\x93 \x81\r\n";
+    WriteFile(First(), comment + "[Programm]\r\nIniLocation=" + target_ + "\r\n");
+    const RunResult run = Run();
+    ASSERT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_EQ(run.Lines()[0], "Use INI file: " + target_);
+    EXPECT_EQ(ReadFile(First()),
+              "\xEF\xBB\xBF; Preis 5\xE2\x82\xAC \xE2\x80\x9ETest\xE2\x80\x9C \xC2\x81\r\n"
+              "[Programm]\r\nIniLocation=" +
+                  target_ + "\r\n");
+}
+
 TEST_F(Redirection, RewriteThroughASymbolicLinkKeepsTheLink) {
     const std::string real = prog_.root() + "/shared/real.ini";
     WriteFile(real, Latin1First(target_));
