@@ -322,5 +322,45 @@ TEST_F(Redirection, UnreadableRedirectionTarget) {
     ExpectFileError(run, "EFOpenError", "Unable to open file \"" + target_ + "\": Permission denied");
 }
 
+// A file of `size` bytes that begins with `text`; the rest is a hole, so a
+// large file costs no disk space.
+void WriteSparseFile(const std::string& path, const std::string& text, off_t size) {
+    WriteFile(path, text);
+    ASSERT_EQ(truncate(path.c_str(), size), 0);
+}
+
+constexpr off_t kIniLimit = 16 * 1024 * 1024;
+
+TEST_F(Redirection, IniFileOverTheSizeLimitIsAFileError) {
+    const std::string settings = "[DB]\nDatabase=./Tunox.sq3\n";
+    struct Case {
+        const char* which;
+        std::string first;     // content of the first file
+        std::string oversize;  // the file made too large
+    };
+    const Case cases[] = {
+        {"first file", settings, First()},
+        {"redirection target", "[Programm]\nIniLocation=" + target_ + "\n", target_},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.which);
+        WriteFile(First(), c.first);
+        WriteSparseFile(c.oversize, settings, 17 * 1024 * 1024);
+        const RunResult run = Run();
+        ExpectFileError(run, "EFOpenError", "Unable to open file \"" + c.oversize + "\": File too large");
+        EXPECT_FALSE(Exists(BackupPath()));
+    }
+}
+
+TEST_F(Redirection, IniFileJustAtTheSizeLimitIsRead) {
+    WriteSparseFile(First(), "[DB]\nDatabase=" + prog_.root() + "/shared/target.sq3\n", kIniLimit);
+    const RunResult run = Run();
+    ASSERT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_EQ(ReadFile(BackupPath()), "target database");
+
+    WriteSparseFile(First(), "[DB]\nDatabase=" + prog_.root() + "/shared/target.sq3\n", kIniLimit + 1);
+    ExpectFileError(Run(), "EFOpenError", "Unable to open file \"" + First() + "\": File too large");
+}
+
 }  // namespace
 }  // namespace tunox::test
