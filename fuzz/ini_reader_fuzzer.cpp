@@ -4,6 +4,7 @@
 // bytes may arrive.
 
 #include <array>
+#include <map>
 
 #include "app/ini_file.h"
 #include "fuzz_check.h"
@@ -18,19 +19,40 @@ bool HasBom(std::string_view bytes) {
     return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
 }
 
-// ISO-8859-1 back from UTF-8, for the round trip of the 8-bit conversion.
-std::string Latin1FromUtf8(std::string_view text) {
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            bytes += static_cast<char>(c);
-        } else {
-            TUNOX_FUZZ_CHECK(i + 1 < text.size(), "cut-off two-byte sequence");
-            bytes += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+// The 8-bit text back from its UTF-8 form, through the inverse of the
+// conversion of each single byte; the round trip shows that the conversion
+// goes byte by byte and loses none.
+std::string EightBitFromUtf8(std::string_view text) {
+    static const std::map<std::string, char> byteOf = [] {
+        std::map<std::string, char> inverse;
+        for (int byte = 0; byte < 256; ++byte) {
+            const std::string one(1, static_cast<char>(byte));
+            inverse.emplace(ConvertEncodingToUtf8(one, EncodingCP1252), static_cast<char>(byte));
         }
+        return inverse;
+    }();
+    TUNOX_FUZZ_CHECK(byteOf.size() == 256, "two bytes give the same character");
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+        const auto found = byteOf.find(std::string(text.substr(i, length)));
+        TUNOX_FUZZ_CHECK(found != byteOf.end(), "character of no 8-bit byte");
+        bytes += found->second;
+        i += length;
     }
     return bytes;
+}
+
+// Windows-1252 gives a C1 control character (U+0080 to U+009F) only for its
+// five unassigned bytes; every other byte of 80-9F is a visible character.
+bool HasOnlyUnassignedControls(std::string_view text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '\xC2') continue;
+        const auto next = static_cast<unsigned char>(text[i + 1]);
+        if (next <= 0x9F && next != 0x81 && next != 0x8D && next != 0x8F && next != 0x90 && next != 0x9D) return false;
+    }
+    return true;
 }
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -81,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes = fuzz::AsText(data, size);
     const std::string encoding = GuessEncoding(bytes);
     const std::array<std::string_view, 5> known = {EncodingUTF8, EncodingUTF8BOM, EncodingUCS2LE, EncodingUCS2BE,
-                                                   EncodingLatin1};
+                                                   EncodingCP1252};
     bool isKnown = false;
     for (const auto name : known) isKnown = isKnown || encoding == name;
     TUNOX_FUZZ_CHECK(isKnown, encoding);
@@ -90,14 +112,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = ConvertEncodingToUtf8(bytes, encoding);
     if (encoding == EncodingUTF8) TUNOX_FUZZ_CHECK(text == bytes, "UTF-8 text changed by its conversion");
     if (encoding == EncodingUTF8BOM) TUNOX_FUZZ_CHECK(text == bytes.substr(3), "only the mark is dropped");
-    if (encoding == EncodingLatin1) TUNOX_FUZZ_CHECK(Latin1FromUtf8(text) == bytes, "8-bit text not kept");
+    if (encoding == EncodingCP1252) {
+        TUNOX_FUZZ_CHECK(EightBitFromUtf8(text) == bytes, "8-bit text not kept");
+        TUNOX_FUZZ_CHECK(HasOnlyUnassignedControls(text), "8-bit byte read as an invisible control character");
+    }
     // Whatever a UTF-16 or 8-bit text holds, the program gets valid UTF-8.
     if (encoding != EncodingUTF8BOM) TUNOX_FUZZ_CHECK(IsValidUtf8(text), encoding);
 
     // Every conversion copes with bytes that do not fit its name.
     for (const auto name : known) {
         const std::string other = ConvertEncodingToUtf8(bytes, name);
-        if (name == EncodingUCS2LE || name == EncodingUCS2BE || name == EncodingLatin1)
+        if (name == EncodingUCS2LE || name == EncodingUCS2BE || name == EncodingCP1252)
             TUNOX_FUZZ_CHECK(IsValidUtf8(other), name);
     }
 

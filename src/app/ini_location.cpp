@@ -55,7 +55,7 @@ std::string FindIniFile(std::string_view optionValue, std::string_view etcFolder
 
 IniText LoadIniText(const std::string& path, bool mustExist) {
     if (!mustExist && !IniFileExists(path)) return {};
-    const std::string bytes = ReadFileContents(path);
+    const std::string bytes = ReadFileContents(path, MaxIniFileSize);
     IniText result;
     result.encoding = GuessEncoding(bytes);
     result.text = ConvertEncodingToUtf8(bytes, result.encoding);

@@ -2,6 +2,7 @@
 // Finding the INI file, reading it as UTF-8 and following its one
 // redirection ([Programm] IniLocation).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,15 +20,20 @@ std::string FindIniFile(std::string_view optionValue, std::string_view etcFolder
 // "/etc/" + the file name of `exePath` with its extension replaced by ".ini".
 std::string EtcIniFileName(std::string_view exePath, std::string_view etcFolder = "/etc/");
 
+// The largest INI file that is read. The application's INI files are a few
+// kilobytes; a larger file is refused rather than read whole into memory.
+inline constexpr std::size_t MaxIniFileSize = 16 * 1024 * 1024;
+
 // A file's text converted to UTF-8, and the encoding it was guessed to have.
 struct IniText {
     std::string text;
     std::string encoding;
 };
 // Empty for a file that does not exist; raises EFOpenError when an existing
-// file cannot be read. With `mustExist` (a file that was found a moment
-// ago) a file that has gone meanwhile raises EFOpenError too: the run must
-// not go on with the defaults in place of the settings it was meant to use.
+// file cannot be read or is larger than MaxIniFileSize. With `mustExist` (a
+// file that was found a moment ago) a file that has gone meanwhile raises
+// EFOpenError too: the run must not go on with the defaults in place of the
+// settings it was meant to use.
 IniText LoadIniText(const std::string& path, bool mustExist = false);
 
 // Reads IniFileName, follows its [Programm] IniLocation once (rewriting the

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -100,24 +102,31 @@ void RewriteInPlace(const std::string& path, const std::string& target, int orig
 
 }  // namespace
 
-std::string ReadFileContents(const std::string& path) {
+std::string ReadFileContents(const std::string& path, std::size_t maxSize) {
     // Not blocking on a pipe; only a regular file is read.
     const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!file.valid()) RaiseOpenError(path, errno);
     struct stat info {};
     if (fstat(file.get(), &info) != 0) RaiseOpenError(path, errno);
     if (!S_ISREG(info.st_mode)) RaiseOpenError(path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    if (static_cast<std::uintmax_t>(info.st_size) > maxSize) RaiseOpenError(path, EFBIG);
     if (flock(file.get(), LOCK_SH | LOCK_NB) != 0) RaiseOpenError(path, errno);
-    std::string content;
-    content.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[64 * 1024];
+    // The file may grow after the size was taken: one byte beyond the limit
+    // is asked for, so that growth is seen without reading it all.
+    std::string content(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t used = 0;
     for (;;) {
-        const ssize_t got = read(file.get(), buffer, sizeof buffer);
+        if (used == content.size()) {
+            if (used > maxSize) RaiseOpenError(path, EFBIG);
+            content.resize(std::min(maxSize + 1, used + 64 * 1024));
+        }
+        const ssize_t got = read(file.get(), content.data() + used, content.size() - used);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) RaiseOpenError(path, errno);
         if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
+        used += static_cast<std::size_t>(got);
     }
+    content.resize(used);
     return content;  // the lock goes with the descriptor
 }
 

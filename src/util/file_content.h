@@ -4,6 +4,7 @@
 // without waiting, so a file that the application holds is left alone. Both
 // raise on failure, naming the file and the system's reason.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,10 @@ namespace tunox {
 
 // The whole content of `path`, read under a shared advisory lock (flock).
 // Raises EFOpenError "Unable to open file "<path>": <reason>" when the file
-// cannot be opened, locked or read.
-std::string ReadFileContents(const std::string& path);
+// cannot be opened, locked or read, and with the reason of EFBIG ("File too
+// large") when it holds more than `maxSize` bytes; at most one byte beyond
+// `maxSize` is ever read.
+std::string ReadFileContents(const std::string& path, std::size_t maxSize);
 
 // Replaces the content of the existing file `path` with `bytes` so that the
 // file is never lost or half written: the new content goes to a temporary

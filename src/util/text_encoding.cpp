@@ -54,18 +54,38 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
     return length;
 }
 
-std::string Latin1ToUtf8(std::string_view bytes) {
+// The characters of the bytes 80 to 9F in Windows-1252; from A0 on the
+// code page agrees with Unicode. An unassigned byte keeps its own number.
+constexpr char16_t kCp1252HighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+};
+
+char32_t Cp1252Character(unsigned char byte) {
+    if (byte >= 0x80 && byte <= 0x9F) return kCp1252HighControls[byte - 0x80];
+    return byte;
+}
+
+// A character of the Basic Multilingual Plane in UTF-8.
+void AppendUtf8(std::string& text, char32_t character) {
+    if (character < 0x80) {
+        text += static_cast<char>(character);
+    } else if (character < 0x800) {
+        text += static_cast<char>(0xC0 | (character >> 6));
+        text += static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | (character >> 12));
+        text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (character & 0x3F));
+    }
+}
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
     std::string result;
     result.reserve(bytes.size() + bytes.size() / 8);
-    for (const char c : bytes) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 0x80) {
-            result += c;
-        } else {
-            result += static_cast<char>(0xC0 | (code >> 6));
-            result += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
+    for (const char c : bytes) AppendUtf8(result, Cp1252Character(static_cast<unsigned char>(c)));
     return result;
 }
 
@@ -120,7 +140,7 @@ std::string GuessEncoding(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE")) return std::string(EncodingUCS2LE);
     if (bytes.starts_with("\xFE\xFF")) return std::string(EncodingUCS2BE);
     if (IsValidUtf8(bytes)) return std::string(EncodingUTF8);
-    return std::string(EncodingLatin1);
+    return std::string(EncodingCP1252);
 }
 
 std::string ConvertEncodingToUtf8(std::string_view bytes, std::string_view encoding) {
@@ -131,7 +151,7 @@ std::string ConvertEncodingToUtf8(std::string_view bytes, std::string_view encod
     }
     if (encoding == EncodingUCS2LE && bytes.starts_with("\xFF\xFE")) return Utf16ToUtf8(bytes, "UTF-16LE");
     if (encoding == EncodingUCS2BE && bytes.starts_with("\xFE\xFF")) return Utf16ToUtf8(bytes, "UTF-16BE");
-    return Latin1ToUtf8(bytes);
+    return Cp1252ToUtf8(bytes);
 }
 
 }  // namespace tunox

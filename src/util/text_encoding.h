@@ -12,12 +12,13 @@ inline constexpr std::string_view EncodingUTF8 = "utf8";
 inline constexpr std::string_view EncodingUTF8BOM = "utf8bom";
 inline constexpr std::string_view EncodingUCS2LE = "ucs2le";
 inline constexpr std::string_view EncodingUCS2BE = "ucs2be";
-// Text that is not UTF-8 is taken as ISO-8859-1 (every byte one character).
-inline constexpr std::string_view EncodingLatin1 = "iso88591";
+// Text that is not UTF-8 is taken as Windows-1252, the code page in which
+// the Tunox application writes its INI files (every byte one character).
+inline constexpr std::string_view EncodingCP1252 = "cp1252";
 
 // "utf8bom" (EF BB BF), "ucs2le" (FF FE), "ucs2be" (FE FF), "utf8" when the
 // whole text is valid UTF-8 (plain ASCII and the empty text included),
-// otherwise "iso88591".
+// otherwise "cp1252".
 std::string GuessEncoding(std::string_view bytes);
 
 // Whether `bytes` is well-formed UTF-8: shortest forms only, no surrogates,
@@ -26,7 +27,9 @@ bool IsValidUtf8(std::string_view bytes);
 
 // Converts `bytes` from the encoding that GuessEncoding named to UTF-8
 // without a byte-order mark. UTF-16 texts lose their mark and an odd last
-// byte; an unpaired surrogate becomes U+FFFD. Never fails.
+// byte; an unpaired surrogate becomes U+FFFD. The five bytes that
+// Windows-1252 leaves unassigned (81, 8D, 8F, 90, 9D) become the control
+// characters of the same number, so no byte is lost. Never fails.
 std::string ConvertEncodingToUtf8(std::string_view bytes, std::string_view encoding);
 
 }  // namespace tunox

@@ -181,6 +181,20 @@ TEST_F(Redirection, EightBitFirstFileIsRewrittenAsUtf8WithMark) {
     }
 }
 
+TEST_F(Redirection, Windows1252FirstFileKeepsItsCharactersWhenRewritten) {
+    // The euro sign and the German quotation marks lie in 80-9F, where
+    // Windows-1252 and ISO-8859-1 differ; 81 is one of its unassigned bytes.
+    const std::string comment = "; Preis 5\x80 \x84Test\x93 \x81\r\n";
+    WriteFile(First(), comment + "[Programm]\r\nIniLocation=" + target_ + "\r\n");
+    const RunResult run = Run();
+    ASSERT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_EQ(run.Lines()[0], "Use INI file: " + target_);
+    EXPECT_EQ(ReadFile(First()),
+              "\xEF\xBB\xBF; Preis 5\xE2\x82\xAC \xE2\x80\x9ETest\xE2\x80\x9C \xC2\x81\r\n"
+              "[Programm]\r\nIniLocation=" +
+                  target_ + "\r\n");
+}
+
 TEST_F(Redirection, RewriteThroughASymbolicLinkKeepsTheLink) {
     const std::string real = prog_.root() + "/shared/real.ini";
     WriteFile(real, Latin1First(target_));
@@ -307,6 +321,46 @@ TEST_F(Redirection, UnreadableRedirectionTarget) {
     options.asNobody = geteuid() == 0;
     const RunResult run = prog_.Run({"-b", prog_.root() + "/bk"}, options);
     ExpectFileError(run, "EFOpenError", "Unable to open file \"" + target_ + "\": Permission denied");
+}
+
+// A file of `size` bytes that begins with `text`; the rest is a hole, so a
+// large file costs no disk space.
+void WriteSparseFile(const std::string& path, const std::string& text, off_t size) {
+    WriteFile(path, text);
+    ASSERT_EQ(truncate(path.c_str(), size), 0);
+}
+
+constexpr off_t kIniLimit = 16 * 1024 * 1024;
+
+TEST_F(Redirection, IniFileOverTheSizeLimitIsAFileError) {
+    const std::string settings = "[DB]\nDatabase=./Tunox.sq3\n";
+    struct Case {
+        const char* which;
+        std::string first;     // content of the first file
+        std::string oversize;  // the file made too large
+    };
+    const Case cases[] = {
+        {"first file", settings, First()},
+        {"redirection target", "[Programm]\nIniLocation=" + target_ + "\n", target_},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.which);
+        WriteFile(First(), c.first);
+        WriteSparseFile(c.oversize, settings, 17 * 1024 * 1024);
+        const RunResult run = Run();
+        ExpectFileError(run, "EFOpenError", "Unable to open file \"" + c.oversize + "\": File too large");
+        EXPECT_FALSE(Exists(BackupPath()));
+    }
+}
+
+TEST_F(Redirection, IniFileJustAtTheSizeLimitIsRead) {
+    WriteSparseFile(First(), "[DB]\nDatabase=" + prog_.root() + "/shared/target.sq3\n", kIniLimit);
+    const RunResult run = Run();
+    ASSERT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_EQ(ReadFile(BackupPath()), "target database");
+
+    WriteSparseFile(First(), "[DB]\nDatabase=" + prog_.root() + "/shared/target.sq3\n", kIniLimit + 1);
+    ExpectFileError(Run(), "EFOpenError", "Unable to open file \"" + First() + "\": File too large");
 }
 
 }  // namespace
