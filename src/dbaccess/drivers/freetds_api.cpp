@@ -59,6 +59,8 @@ FreeTdsApi::FreeTdsApi(std::unique_ptr<SharedLibrary> loaded) : library(std::mov
     l.Load(loginfree, "dbloginfree");
     l.Load(setlname, "dbsetlname");
     l.Load(setlversion, "dbsetlversion");
+    l.Load(setlogintime, "dbsetlogintime");
+    l.Load(setopt, "dbsetopt");
     l.Load(open, "tdsdbopen");
     l.Load(close, "dbclose");
     l.Load(setuserdata, "dbsetuserdata");

@@ -39,6 +39,8 @@ struct FreeTdsApi {
     decltype(&::dbloginfree) loginfree;
     decltype(&::dbsetlname) setlname;
     decltype(&::dbsetlversion) setlversion;
+    decltype(&::dbsetlogintime) setlogintime;
+    decltype(&::dbsetopt) setopt;
     decltype(&::tdsdbopen) open;
     decltype(&::dbclose) close;
     decltype(&::dbsetuserdata) setuserdata;
