@@ -22,6 +22,9 @@ namespace tunox {
 // Where the handlers write the messages of one connection.
 struct TdsMessages {
     std::string lastError;
+    // Put before DB-Library's own "connection timed out": which limit ran
+    // out, and the property that sets it.
+    std::string timeoutReason;
 };
 
 struct FreeTdsApi {

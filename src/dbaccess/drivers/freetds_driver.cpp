@@ -338,7 +338,9 @@ public:
         api.setlversion(login.get(), static_cast<BYTE>(version));
         // DB-Library waits for ever by default. Its login limit is one for
         // the whole process, so it is set for each connection as it opens.
-        api.setlogintime(TimeoutSeconds(settings.Properties, "login_timeout", kDefaultConnectTimeoutSeconds));
+        const int loginTimeout = TimeoutSeconds(settings.Properties, "login_timeout", kDefaultConnectTimeoutSeconds);
+        api.setlogintime(loginTimeout);
+        session_->messages.timeoutReason = InactivityTimeoutMessage(loginTimeout, "login_timeout");
         // FreeTDS reads "host:port" as the server when no freetds.conf entry has that name.
         std::string server = settings.HostName.empty() ? "localhost" : settings.HostName;
         if (settings.Port > 0) server += ":" + std::to_string(settings.Port);
@@ -352,6 +354,7 @@ public:
         const int queryTimeout =
             TimeoutSeconds(settings.Properties, "query_timeout", kDefaultInactivityTimeoutSeconds);
         if (queryTimeout > 0) api.setopt(session_->process, DBSETTIME, std::to_string(queryTimeout).c_str(), 0);
+        session_->messages.timeoutReason = InactivityTimeoutMessage(queryTimeout, "query_timeout");
         // Large text and binary values would otherwise be cut at 4 KB or so.
         TdsStatement(session_, "SET TEXTSIZE 2147483647").Execute();
         // DB-Library sessions start with it off, unlike OLE DB and ODBC ones;
