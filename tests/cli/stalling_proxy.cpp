@@ -1,8 +1,8 @@
 #include "cli/stalling_proxy.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -110,8 +110,10 @@ void StallingProxy::Serve() {
         if (fds[1].revents & POLLIN) {
             const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             const int server = client >= 0 ? ConnectToLoopback(targetPort_) : -1;
-            if (server >= 0) pairs.push_back({client, server, {}, false, 0});
-            else if (client >= 0) ::close(client);
+            if (server >= 0)
+                pairs.push_back({client, server, {}, false, 0});
+            else if (client >= 0)
+                ::close(client);
         }
         for (std::size_t i = 0; i < pairs.size(); ++i) {
             Pair& p = pairs[i];

@@ -31,8 +31,8 @@ protected:
     void WriteIni(int port) const {
         std::ofstream ini(ini_);
         ini << "[DB]\nProtocol=mssql\nHostName=127.0.0.1\nPort=" << port << "\nDatabase=" << kDatabase
-            << "\nUser=" << kUser << "\nPassword=" << kPassword << "\n[DB_Properties]\nlogin_timeout="
-            << kLimitSeconds << "\nquery_timeout=" << kLimitSeconds << "\n";
+            << "\nUser=" << kUser << "\nPassword=" << kPassword << "\n[DB_Properties]\nlogin_timeout=" << kLimitSeconds
+            << "\nquery_timeout=" << kLimitSeconds << "\n";
     }
 
     ProgramResult TimedBackup() {
@@ -62,9 +62,10 @@ TEST_F(MsSqlTimeouts, ServerThatNeverAnswersFailsTheLoginWithinItsLimit) {
     ASSERT_EQ(lines.size(), 2 + 4 + 1u) << result.output;
     EXPECT_EQ(lines[2], "Error: cannot connect to database (SQL-Server)!");
     EXPECT_EQ(lines[4], " FreeTDS_MsSQL>=2005:127.0.0.1:" + std::to_string(silent.Port()) + ":" + kUser);
-    EXPECT_NE(lines[5].find(" Timeout: the server sent nothing for 2 seconds (login_timeout); Adaptive Server connection "
-                            "timed out"),
-              std::string::npos)
+    EXPECT_NE(
+        lines[5].find(" Timeout: the server sent nothing for 2 seconds (login_timeout); Adaptive Server connection "
+                      "timed out"),
+        std::string::npos)
         << lines[5];
     EXPECT_EQ(lines[6], "AutoBackup finish.");
 }

@@ -11,7 +11,7 @@ int TimeoutValue(std::string_view text, int fallback) {
     int seconds = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
     return !value.empty() && error == std::errc() && end == value.data() + value.size() && seconds >= 0 ? seconds
-                                                                                                     : fallback;
+                                                                                                        : fallback;
 }
 
 int TimeoutSeconds(const TStringList& properties, std::string_view name, int fallback) {
