@@ -81,9 +81,12 @@ StallingProxy::StallingProxy(int targetPort, std::string marker, std::size_t bud
     thread_ = std::thread([this] { Serve(); });
 }
 
+void StallingProxy::Command(char command) { (void)!::write(stopPipe_[1], &command, 1); }
+
+void StallingProxy::Resume() { Command('r'); }
+
 StallingProxy::~StallingProxy() {
-    const char stop = 0;
-    (void)!::write(stopPipe_[1], &stop, 1);
+    Command('s');
     thread_.join();
     ::close(stopPipe_[0]);
     ::close(stopPipe_[1]);
@@ -98,6 +101,7 @@ void StallingProxy::Serve() {
         p.client = p.server = -1;
     };
     char buffer[16384];
+    bool resumed = false;
     for (;;) {
         std::vector<pollfd> fds{{stopPipe_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
         for (const Pair& p : pairs) {
@@ -106,7 +110,13 @@ void StallingProxy::Serve() {
             fds.push_back({p.server, static_cast<short>(p.stalled && p.budget == 0 ? 0 : POLLIN), 0});
         }
         if (::poll(fds.data(), fds.size(), -1) < 0) continue;
-        if (fds[0].revents != 0) break;
+        bool resume = false;
+        if (fds[0].revents != 0) {
+            char command = 's';
+            if (::read(stopPipe_[0], &command, 1) != 1 || command == 's') break;
+            resume = true;
+        }
+        const std::size_t polled = pairs.size();  // a pair accepted now is polled next time
         if (fds[1].revents & POLLIN) {
             const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             const int server = client >= 0 ? ConnectToLoopback(targetPort_) : -1;
@@ -115,7 +125,7 @@ void StallingProxy::Serve() {
             else if (client >= 0)
                 ::close(client);
         }
-        for (std::size_t i = 0; i < pairs.size(); ++i) {
+        for (std::size_t i = 0; i < polled; ++i) {
             Pair& p = pairs[i];
             const short fromClient = fds[2 + 2 * i].revents;
             const short fromServer = fds[3 + 2 * i].revents;
@@ -125,7 +135,7 @@ void StallingProxy::Serve() {
                     closePair(p);
                     continue;
                 }
-                if (!p.stalled) {
+                if (!p.stalled && !resumed) {
                     p.seen.append(buffer, static_cast<std::size_t>(n));
                     if (p.seen.find(marker_) != std::string::npos) {
                         p.stalled = true;
@@ -152,6 +162,10 @@ void StallingProxy::Serve() {
             }
         }
         std::erase_if(pairs, [](const Pair& p) { return p.client < 0; });
+        if (resume) {
+            for (Pair& p : pairs) p.stalled = false;
+            resumed = true;  // no stall again
+        }
     }
     for (Pair& p : pairs) closePair(p);
 }

@@ -8,7 +8,7 @@
 //   server is to go silent); from then on it lets only `budget` more bytes
 //   of the server's answer through and holds back everything after them,
 //   keeping both connections open, as a server or network that hangs
-//   mid-result would.
+//   mid-result would, until resumed.
 // Each serves from a thread of its own until destroyed. Not copyable.
 
 #include <atomic>
@@ -40,9 +40,12 @@ public:
     int Port() const { return port_; }
     // Whether a client has sent the marker (the stall has begun).
     bool Stalled() const { return stalled_; }
+    // Ends the stall: everything held back, and all that follows, goes through.
+    void Resume();
 
 private:
     void Serve();
+    void Command(char command);
 
     int listener_ = -1;
     int port_ = 0;

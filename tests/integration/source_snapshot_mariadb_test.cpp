@@ -15,7 +15,7 @@
 namespace tunox {
 namespace {
 
-class MariaDbSnapshot : public ::testing::Test {
+class MariaDBSnapshot : public ::testing::Test {
 protected:
     void SetUp() override {
         test::ConnectTo(connection_, test::ServerEngines()[1]);
@@ -32,7 +32,7 @@ protected:
     std::string table_ = test::TestTablePrefix() + "snapshot";
 };
 
-TEST_F(MariaDbSnapshot, ThisServerGetsAReadOnlySnapshot) {
+TEST_F(MariaDBSnapshot, ThisServerGetsAReadOnlySnapshot) {
     const std::string version = connection_.Driver().ServerVersion();
     EXPECT_TRUE(MysqlTakesReadOnlyTransactions(version)) << version;
     BeginSourceSnapshot(query_, dbtMySQL);
@@ -40,7 +40,7 @@ TEST_F(MariaDbSnapshot, ThisServerGetsAReadOnlySnapshot) {
     EndSourceSnapshot(query_, dbtMySQL);
 }
 
-TEST_F(MariaDbSnapshot, TheFormForOlderServersRunsToo) {
+TEST_F(MariaDBSnapshot, TheFormForOlderServersRunsToo) {
     for (const char* statement : SnapshotBeginStatements(dbtMySQL, "5.5.62")) test::Exec(query_, statement);
     Insert();  // not marked read-only
     EndSourceSnapshot(query_, dbtMySQL);
