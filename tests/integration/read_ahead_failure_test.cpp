@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -93,11 +94,20 @@ TEST_P(ReadAheadFailure, IsRaisedByTheReaderOfTheResultWithTheServersReason) {
     }
     EXPECT_GT(rows, 1) << "the rows read ahead come first";
     EXPECT_LT(rows, 200000);
-    const char* expected =
-        IsPostgres() ? (KillKind().wholeConnection ? "terminating connection due to administrator command"
-                                                   : "canceling statement due to user request")
-                     : (KillKind().wholeConnection ? "(error " : "Query execution was interrupted (error 1317)");
-    EXPECT_NE(reason.find(expected), std::string::npos) << reason;
+    // A terminated PostgreSQL backend may close the connection before its
+    // last message gets through the full socket: libpq then says so.
+    std::vector<std::string> expected;
+    if (IsPostgres() && KillKind().wholeConnection)
+        expected = {"terminating connection due to administrator command", "server closed the connection unexpectedly"};
+    else if (IsPostgres())
+        expected = {"canceling statement due to user request"};
+    else if (KillKind().wholeConnection)
+        expected = {"(error "};
+    else
+        expected = {"Query execution was interrupted (error 1317)"};
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const std::string& text) {
+        return reason.find(text) != std::string::npos;
+    })) << reason;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ReadAheadFailure,
