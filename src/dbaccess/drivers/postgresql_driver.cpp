@@ -34,7 +34,6 @@ public:
     ResultHandle(const ResultHandle&) = delete;
     ResultHandle& operator=(const ResultHandle&) = delete;
     PGresult* get() const { return result_; }
-    PGresult* release() { return std::exchange(result_, nullptr); }
     void reset(PGresult* result) { api_.clear(std::exchange(result_, result)); }
     ExecStatusType Status() const { return api_.resultStatus(result_); }
     std::string Error() const { return TrimMessage(api_.resultErrorMessage(result_)); }
