@@ -3,6 +3,7 @@
 // taken while the application writes holds one consistent state of the
 // source (as pg_dump and mysqldump --single-transaction give).
 
+#include <string_view>
 #include <vector>
 
 #include "database/db_types.h"
@@ -10,10 +11,19 @@
 
 namespace tunox {
 
+// Whether a MySQL or MariaDB server that announces itself with
+// `serverVersion` ("8.0.36", "10.11.6-MariaDB-0+deb12u1", or with the
+// "5.5.5-" that MariaDB 10 and later put in front for old clients) takes
+// "READ ONLY" in START TRANSACTION: MySQL from 5.6.5, MariaDB from 10.0.
+// A text that names no version: no.
+bool MysqlTakesReadOnlyTransactions(std::string_view serverVersion);
+
 // The statements that open the snapshot in the source dialect, in order;
 // none for a dialect that takes no snapshot here (the MS family reads
-// under the server's default isolation).
-std::vector<const char*> SnapshotBeginStatements(TDbType dbType);
+// under the server's default isolation). For MySQL they depend on the
+// server's version text (above); older servers get a snapshot that is
+// consistent but not marked read-only.
+std::vector<const char*> SnapshotBeginStatements(TDbType dbType, std::string_view serverVersion);
 
 // Opens the snapshot through `sourceQuery` (closed before and after).
 void BeginSourceSnapshot(TZQuery& sourceQuery, TDbType dbType);

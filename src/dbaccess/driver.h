@@ -82,6 +82,9 @@ public:
     // name (quoted or not), in key order; empty when it has none.
     virtual std::vector<std::string> PrimaryKeyColumns(std::string_view tableAsWritten,
                                                        std::string_view tableName) = 0;
+    // The version text that the server announced when connected; empty
+    // when the driver does not tell it.
+    virtual std::string ServerVersion() const { return {}; }
     // What follows "INSERT INTO <table>" when no column is assigned.
     virtual std::string DefaultValuesClause() const { return " DEFAULT VALUES"; }
     // The value as an SQL literal, escaped by the driver's rules; for drivers

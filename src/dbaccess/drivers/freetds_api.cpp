@@ -35,6 +35,9 @@ int HandleError(DBPROCESS* process, int, int number, int osNumber, char* dbError
         if (messages != nullptr && !messages->lastError.empty()) return INT_CANCEL;
     }
     std::string text = dbError != nullptr ? dbError : "DB-Library error";
+    if (number == SYBETIME)
+        if (const TdsMessages* messages = MessagesOf(process); messages != nullptr && !messages->timeoutReason.empty())
+            text = messages->timeoutReason + "; " + text;
     // Without an operating-system error the text is "Success": no reason worth showing.
     if (osNumber > 0 && osError != nullptr && *osError != '\0') text += std::string(" (") + osError + ")";
     Note(process, text);
@@ -59,6 +62,8 @@ FreeTdsApi::FreeTdsApi(std::unique_ptr<SharedLibrary> loaded) : library(std::mov
     l.Load(loginfree, "dbloginfree");
     l.Load(setlname, "dbsetlname");
     l.Load(setlversion, "dbsetlversion");
+    l.Load(setlogintime, "dbsetlogintime");
+    l.Load(setopt, "dbsetopt");
     l.Load(open, "tdsdbopen");
     l.Load(close, "dbclose");
     l.Load(setuserdata, "dbsetuserdata");

@@ -22,6 +22,9 @@ namespace tunox {
 // Where the handlers write the messages of one connection.
 struct TdsMessages {
     std::string lastError;
+    // Put before DB-Library's own "connection timed out": which limit ran
+    // out, and the property that sets it.
+    std::string timeoutReason;
 };
 
 struct FreeTdsApi {
@@ -39,6 +42,8 @@ struct FreeTdsApi {
     decltype(&::dbloginfree) loginfree;
     decltype(&::dbsetlname) setlname;
     decltype(&::dbsetlversion) setlversion;
+    decltype(&::dbsetlogintime) setlogintime;
+    decltype(&::dbsetopt) setopt;
     decltype(&::tdsdbopen) open;
     decltype(&::dbclose) close;
     decltype(&::dbsetuserdata) setuserdata;

@@ -5,6 +5,7 @@
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
 #include "dbaccess/drivers/buffered_rows.h"
+#include "dbaccess/drivers/driver_timeouts.h"
 #include "dbaccess/drivers/freetds_api.h"
 #include "dbaccess/drivers/freetds_values.h"
 #include "util/text.h"
@@ -88,12 +89,6 @@ public:
 
     bool Fetch(std::span<FieldValue* const> row) override {
         if (!buffer_.Empty()) return buffer_.Pop(row);
-        if (!failure_.empty()) {
-            // The rows read ahead are handed out; the failure that ended them comes now.
-            const std::string message = std::move(failure_);
-            failure_.clear();
-            throw EDatabaseError(message);
-        }
         if (ended_) return false;
         return ReadFromServer(row);
     }
@@ -102,12 +97,7 @@ public:
     // can be sent. A failure of this result is kept for its own reader,
     // after the rows that came before it: the other statement is not its concern.
     void ReadAhead() {
-        try {
-            while (!ended_ && buffer_.ReadAhead(columns_.size(), [this](auto row) { return ReadFromServer(row); })) {
-            }
-        } catch (const EDatabaseError& e) {
-            failure_ = e.Message();
-        }
+        buffer_.ReadAll(columns_.size(), [this](auto row) { return !ended_ && ReadFromServer(row); });
     }
 
 private:
@@ -249,7 +239,6 @@ private:
     std::vector<int> types_;
     bool ended_ = false;
     BufferedRows buffer_;
-    std::string failure_;  // what ended the rows read ahead
 };
 
 void TdsSession::MakeReady() {
@@ -347,6 +336,11 @@ public:
             }
         }
         api.setlversion(login.get(), static_cast<BYTE>(version));
+        // DB-Library waits for ever by default. Its login limit is one for
+        // the whole process, so it is set for each connection as it opens.
+        const int loginTimeout = TimeoutSeconds(settings.Properties, "login_timeout", kDefaultConnectTimeoutSeconds);
+        api.setlogintime(loginTimeout);
+        session_->messages.timeoutReason = InactivityTimeoutMessage(loginTimeout, "login_timeout");
         // FreeTDS reads "host:port" as the server when no freetds.conf entry has that name.
         std::string server = settings.HostName.empty() ? "localhost" : settings.HostName;
         if (settings.Port > 0) server += ":" + std::to_string(settings.Port);
@@ -356,6 +350,11 @@ public:
         SetOpeningConnectionMessages(nullptr);
         if (session_->process == nullptr) session_->Fail("The connection to the server failed");
         api.setuserdata(session_->process, reinterpret_cast<BYTE*>(&session_->messages));
+        // The limit on the server's silence, for this connection alone (0: none).
+        const int queryTimeout =
+            TimeoutSeconds(settings.Properties, "query_timeout", kDefaultInactivityTimeoutSeconds);
+        if (queryTimeout > 0) api.setopt(session_->process, DBSETTIME, std::to_string(queryTimeout).c_str(), 0);
+        session_->messages.timeoutReason = InactivityTimeoutMessage(queryTimeout, "query_timeout");
         // Large text and binary values would otherwise be cut at 4 KB or so.
         TdsStatement(session_, "SET TEXTSIZE 2147483647").Execute();
         // DB-Library sessions start with it off, unlike OLE DB and ODBC ones;

@@ -53,6 +53,8 @@ struct MysqlApi {
     decltype(&::mysql_stmt_free_result) stmt_free_result;
     decltype(&::mysql_stmt_close) stmt_close;
     decltype(&::mysql_stmt_error) stmt_error;
+    decltype(&::mysql_stmt_errno) stmt_errno;
+    decltype(&::mysql_get_server_info) get_server_info;
 };
 
 // The one MysqlApi of the client library that `libraryLocation` (or the

@@ -1,11 +1,13 @@
 #include "dbaccess/drivers/mysql_driver.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstring>
 
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
 #include "dbaccess/drivers/buffered_rows.h"
+#include "dbaccess/drivers/driver_timeouts.h"
 #include "dbaccess/drivers/mysql_api.h"
 #include "dbaccess/drivers/mysql_column_kind.h"
 #include "dbaccess/drivers/value_text.h"
@@ -18,6 +20,24 @@ namespace {
 
 class MyResult;
 
+// An error of the client library or the server as reported: its text and
+// number ("Query execution was interrupted (error 1317)").
+std::string ErrorText(unsigned int number, const char* text) {
+    std::string message = text != nullptr ? text : "";
+    if (number == 0) return message.empty() ? "The client library reported an error without a reason" : message;
+    if (message.empty()) return "Error " + std::to_string(number);
+    return message + " (error " + std::to_string(number) + ")";
+}
+
+// The limit under which a call to the server runs, so that a failure can
+// say that the limit ended it: the client library reports a read that ran
+// out of time as a lost connection (error 2013), like any other.
+struct ServerWait {
+    std::chrono::steady_clock::time_point start;
+    unsigned int seconds = 0;  // 0: no limit
+    const char* property = "";
+};
+
 // The server connection, shared by the connection object, its statements
 // and their results. The protocol carries one command at a time:
 // `streaming` is the result still arriving, read ahead before another
@@ -26,12 +46,35 @@ struct MySession {
     std::shared_ptr<const MysqlApi> api;
     MYSQL* mysql = nullptr;
     MyResult* streaming = nullptr;
+    unsigned int readTimeout = kDefaultInactivityTimeoutSeconds;
+    ServerWait wait;
 
     ~MySession() {
         if (mysql != nullptr) api->close(mysql);
     }
     void MakeReady();
-    [[noreturn]] void Fail() const { throw EDatabaseError(api->error(mysql)); }
+    void StartWait(unsigned int seconds, const char* property) {
+        wait = {std::chrono::steady_clock::now(), seconds, property};
+    }
+    // Every statement call waits under the read timeout.
+    void StartReading() { StartWait(readTimeout, "read_timeout"); }
+    std::string ConnectionError() const {
+        const unsigned int number = api->errnum(mysql);
+        std::string message = ErrorText(number, api->error(mysql));
+        constexpr unsigned int kServerLost = 2013;  // CR_SERVER_LOST
+        if (number == kServerLost && wait.seconds > 0 &&
+            std::chrono::steady_clock::now() - wait.start >= std::chrono::seconds(wait.seconds))
+            message = InactivityTimeoutMessage(static_cast<int>(wait.seconds), wait.property) + "; " + message;
+        return message;
+    }
+    // The client library notes some errors of a statement on the connection
+    // alone: a server error or a lost connection while its rows stream in.
+    std::string StatementError(MYSQL_STMT* stmt) const {
+        if (const unsigned int number = api->stmt_errno(stmt); number != 0)
+            return ErrorText(number, api->stmt_error(stmt));
+        return ConnectionError();
+    }
+    [[noreturn]] void Fail() const { throw EDatabaseError(ConnectionError()); }
 };
 
 using Session = std::shared_ptr<MySession>;
@@ -104,9 +147,10 @@ public:
         return ReadFromServer(row);
     }
 
+    // Reads the rest of the rows into memory and frees the connection; a
+    // failure is kept for this result's reader (BufferedRows).
     void ReadAhead() {
-        while (!ended_ && buffer_.ReadAhead(columns_.size(), [this](auto row) { return ReadFromServer(row); })) {
-        }
+        buffer_.ReadAll(columns_.size(), [this](auto row) { return !ended_ && ReadFromServer(row); });
     }
 
 private:
@@ -159,13 +203,14 @@ private:
 
     bool ReadFromServer(std::span<FieldValue* const> row) {
         const MysqlApi& api = *session_->api;
+        session_->StartReading();
         const int rc = api.stmt_fetch(stmt_);
         if (rc == MYSQL_NO_DATA) {
             Finish();
             return false;
         }
         if (rc != 0 && rc != MYSQL_DATA_TRUNCATED) {
-            const std::string message = api.stmt_error(stmt_);
+            const std::string message = session_->StatementError(stmt_);
             Finish();
             throw EDatabaseError(message);
         }
@@ -226,7 +271,7 @@ private:
     }
 
     [[noreturn]] void Fail() {
-        const std::string message = session_->api->stmt_error(stmt_);
+        const std::string message = session_->StatementError(stmt_);
         Finish();
         throw EDatabaseError(message);
     }
@@ -255,7 +300,13 @@ public:
 
     ~MyStatement() override {
         if (stmt_ == nullptr) return;
-        session_->MakeReady();
+        // A result of this statement that is still streaming is read ahead
+        // (its failure kept for its reader) before the statement goes.
+        try {
+            session_->MakeReady();
+        } catch (...) {
+            // Memory for the rows read ahead; the statement goes all the same.
+        }
         session_->api->stmt_close(stmt_);
     }
 
@@ -264,6 +315,7 @@ public:
     std::int64_t Execute() override {
         const MysqlApi& api = *session_->api;
         session_->MakeReady();
+        session_->StartReading();
         if (parameterCount_ == 0 && stmt_ == nullptr) return ExecuteText();
         PrepareOnServer();
         BindParameters();
@@ -276,6 +328,7 @@ public:
     std::unique_ptr<DriverResult> Open() override {
         const MysqlApi& api = *session_->api;
         session_->MakeReady();
+        session_->StartReading();
         PrepareOnServer();
         BindParameters();
         if (api.stmt_execute(stmt_) != 0) FailStatement();
@@ -353,7 +406,7 @@ private:
         bind.length = &lengths_[i];
     }
 
-    [[noreturn]] void FailStatement() const { throw EDatabaseError(session_->api->stmt_error(stmt_)); }
+    [[noreturn]] void FailStatement() const { throw EDatabaseError(session_->StatementError(stmt_)); }
 
     Session session_;
     std::string sql_;
@@ -388,21 +441,30 @@ public:
         api.options(mysql, MYSQL_SET_CHARSET_NAME, charset.c_str());
         std::string ssl[5];  // key, cert, ca, capath, cipher
         bool useSsl = false;
+        // The client library waits for ever by default; each limit can be
+        // set through a property (0: no limit).
+        unsigned int connectTimeout = kDefaultConnectTimeoutSeconds;
+        unsigned int readTimeout = kDefaultInactivityTimeoutSeconds;
+        unsigned int writeTimeout = kDefaultInactivityTimeoutSeconds;
         for (int i = 0; i < settings.Properties.Count(); ++i) {
             const std::string name = LowerCaseAscii(Trim(settings.Properties.Name(i)));
             const std::string value = settings.Properties.ValueFromIndex(i);
-            unsigned int seconds = static_cast<unsigned int>(StrToIntDef(value, 0));
+            const auto seconds = [&](int fallback) { return static_cast<unsigned int>(TimeoutValue(value, fallback)); };
             if (name == "connect_timeout" || name == "mysql_opt_connect_timeout" || name == "timeout")
-                api.options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
+                connectTimeout = seconds(kDefaultConnectTimeoutSeconds);
             else if (name == "read_timeout" || name == "mysql_opt_read_timeout")
-                api.options(mysql, MYSQL_OPT_READ_TIMEOUT, &seconds);
+                readTimeout = seconds(kDefaultInactivityTimeoutSeconds);
             else if (name == "write_timeout" || name == "mysql_opt_write_timeout")
-                api.options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &seconds);
+                writeTimeout = seconds(kDefaultInactivityTimeoutSeconds);
             else if (const int slot = SslSlot(name); slot >= 0) {
                 ssl[slot] = value;
                 useSsl = true;
             }
         }
+        api.options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+        api.options(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+        session_->readTimeout = readTimeout;
+        api.options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
         if (useSsl && api.ssl_set != nullptr) {
             const auto opt = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
             api.ssl_set(mysql, opt(ssl[0]), opt(ssl[1]), opt(ssl[2]), opt(ssl[3]), opt(ssl[4]));
@@ -411,6 +473,7 @@ public:
         const auto opt = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
         // CLIENT_FOUND_ROWS: an UPDATE counts the rows it matched, so an edit
         // that writes the values a row already has still changes one row.
+        session_->StartWait(connectTimeout, "connect_timeout");
         if (api.real_connect(mysql, opt(settings.HostName), opt(settings.User), settings.Password.c_str(),
                              opt(settings.Database), static_cast<unsigned int>(settings.Port), nullptr,
                              CLIENT_FOUND_ROWS | CLIENT_MULTI_RESULTS) == nullptr)
@@ -418,6 +481,10 @@ public:
     }
 
     PlaceholderStyle Placeholders() const override { return PlaceholderStyle::Question; }
+    std::string ServerVersion() const override {
+        const char* version = session_->api->get_server_info(session_->mysql);
+        return version != nullptr ? version : "";
+    }
     bool BackslashEscapesInStrings() const override { return true; }
     std::string DefaultValuesClause() const override { return " () VALUES ()"; }
 

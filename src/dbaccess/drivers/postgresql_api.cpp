@@ -5,20 +5,22 @@ namespace tunox {
 PostgresApi::PostgresApi(const std::string& libraryLocation)
     : library(LoadClientLibrary(libraryLocation, {"libpq.so.5"})) {
     const SharedLibrary& l = *library;
-    l.Load(connectdb, "PQconnectdb");
+    l.Load(connectdbParams, "PQconnectdbParams");
     l.Load(conndefaults, "PQconndefaults");
     l.Load(conninfoFree, "PQconninfoFree");
     l.Load(status, "PQstatus");
     l.Load(errorMessage, "PQerrorMessage");
     l.Load(finish, "PQfinish");
     l.Load(setNoticeProcessor, "PQsetNoticeProcessor");
-    l.Load(exec, "PQexec");
-    l.Load(execParams, "PQexecParams");
-    l.Load(prepare, "PQprepare");
-    l.Load(execPrepared, "PQexecPrepared");
+    l.Load(sendQuery, "PQsendQuery");
     l.Load(sendQueryParams, "PQsendQueryParams");
+    l.Load(sendPrepare, "PQsendPrepare");
+    l.Load(sendQueryPrepared, "PQsendQueryPrepared");
     l.Load(setSingleRowMode, "PQsetSingleRowMode");
     l.Load(getResult, "PQgetResult");
+    l.Load(socket, "PQsocket");
+    l.Load(consumeInput, "PQconsumeInput");
+    l.Load(isBusy, "PQisBusy");
     l.Load(resultStatus, "PQresultStatus");
     l.Load(resultErrorMessage, "PQresultErrorMessage");
     l.Load(clear, "PQclear");

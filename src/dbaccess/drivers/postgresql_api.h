@@ -15,20 +15,22 @@ struct PostgresApi {
     explicit PostgresApi(const std::string& libraryLocation);
 
     std::unique_ptr<SharedLibrary> library;
-    decltype(&::PQconnectdb) connectdb;
+    decltype(&::PQconnectdbParams) connectdbParams;
     decltype(&::PQconndefaults) conndefaults;
     decltype(&::PQconninfoFree) conninfoFree;
     decltype(&::PQstatus) status;
     decltype(&::PQerrorMessage) errorMessage;
     decltype(&::PQfinish) finish;
     decltype(&::PQsetNoticeProcessor) setNoticeProcessor;
-    decltype(&::PQexec) exec;
-    decltype(&::PQexecParams) execParams;
-    decltype(&::PQprepare) prepare;
-    decltype(&::PQexecPrepared) execPrepared;
+    decltype(&::PQsendQuery) sendQuery;
     decltype(&::PQsendQueryParams) sendQueryParams;
+    decltype(&::PQsendPrepare) sendPrepare;
+    decltype(&::PQsendQueryPrepared) sendQueryPrepared;
     decltype(&::PQsetSingleRowMode) setSingleRowMode;
     decltype(&::PQgetResult) getResult;
+    decltype(&::PQsocket) socket;
+    decltype(&::PQconsumeInput) consumeInput;
+    decltype(&::PQisBusy) isBusy;
     decltype(&::PQresultStatus) resultStatus;
     decltype(&::PQresultErrorMessage) resultErrorMessage;
     decltype(&::PQclear) clear;

@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
 #include "dbaccess/drivers/buffered_rows.h"
+#include "dbaccess/drivers/driver_timeouts.h"
 #include "dbaccess/drivers/postgresql_api.h"
 #include "dbaccess/drivers/postgresql_values.h"
+#include "dbaccess/drivers/socket_wait.h"
 #include "dbaccess/drivers/value_text.h"
 #include "util/text.h"
 
@@ -19,24 +22,9 @@ class PgResult;
 
 std::string TrimMessage(const char* message) { return Trim(message != nullptr ? message : ""); }
 
-// The server connection, shared by the connection object, its statements
-// and their results, so it is closed only after the last of them is gone.
-// libpq carries one command at a time: `streaming` is the result still
-// arriving, which must be read ahead before another command is sent.
-struct PgSession {
-    std::shared_ptr<const PostgresApi> api;
-    PGconn* conn = nullptr;
-    PgResult* streaming = nullptr;
-    int statementCount = 0;
-
-    ~PgSession() {
-        if (conn != nullptr) api->finish(conn);
-    }
-    void MakeReady();
-    [[noreturn]] void FailConnection() const { throw EDatabaseError(TrimMessage(api->errorMessage(conn))); }
-};
-
-using Session = std::shared_ptr<PgSession>;
+// libpq has no limit on the server's silence of its own: this property,
+// ours, sets it. libpq's own connect_timeout limits the connect.
+constexpr const char* kReadTimeoutProperty = "read_timeout";
 
 // One PGresult, cleared by the destructor.
 class ResultHandle {
@@ -46,6 +34,7 @@ public:
     ResultHandle(const ResultHandle&) = delete;
     ResultHandle& operator=(const ResultHandle&) = delete;
     PGresult* get() const { return result_; }
+    void reset(PGresult* result) { api_.clear(std::exchange(result_, result)); }
     ExecStatusType Status() const { return api_.resultStatus(result_); }
     std::string Error() const { return TrimMessage(api_.resultErrorMessage(result_)); }
 
@@ -54,21 +43,72 @@ private:
     PGresult* result_;
 };
 
-// Checks the result of a command that was run to its end.
-std::int64_t RowsOf(const PgSession& session, PGresult* raw) {
-    if (raw == nullptr) session.FailConnection();
-    ResultHandle result(*session.api, raw);
-    const ExecStatusType status = result.Status();
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw EDatabaseError(result.Error());
-    const char* rows = session.api->cmdTuples(raw);
-    return rows != nullptr && *rows != '\0' ? std::atoll(rows) : 0;
-}
+// The server connection, shared by the connection object, its statements
+// and their results, so it is closed only after the last of them is gone.
+// libpq carries one command at a time: `streaming` is the result still
+// arriving, which must be read ahead before another command is sent.
+//
+// Every result is awaited here, on the connection's socket, never in a
+// blocking libpq call: a server that sends nothing for `readTimeout`
+// seconds fails the command. The connection is then given up (`lost`):
+// what the server may still send belongs to nobody, so every later use of
+// it fails at once with the same reason, and nothing waits on it again.
+struct PgSession {
+    std::shared_ptr<const PostgresApi> api;
+    PGconn* conn = nullptr;
+    PgResult* streaming = nullptr;
+    int statementCount = 0;
+    int readTimeout = kDefaultInactivityTimeoutSeconds;
+    std::string lost;
+
+    ~PgSession() {
+        if (conn != nullptr) api->finish(conn);
+    }
+    void MakeReady();
+    [[noreturn]] void FailConnection() const { throw EDatabaseError(TrimMessage(api->errorMessage(conn))); }
+
+    // The command's next result once libpq has it whole; null after its last.
+    PGresult* NextResult() {
+        if (!lost.empty()) throw EDatabaseError(lost);
+        while (api->isBusy(conn)) {
+            const SocketWait wait = WaitUntilReadable(api->socket(conn), readTimeout);
+            if (wait == SocketWait::TimedOut) GiveUp(InactivityTimeoutMessage(readTimeout, kReadTimeoutProperty));
+            // A failed read leaves libpq not busy, with the error as the result.
+            if ((wait == SocketWait::Failed || !api->consumeInput(conn)) && api->isBusy(conn))
+                GiveUp(TrimMessage(api->errorMessage(conn)));
+        }
+        return api->getResult(conn);
+    }
+
+    // Runs a command just sent (`sent`: libpq's answer to sending it) to
+    // its end and checks its last result, as PQexec would; the rows changed.
+    std::int64_t Complete(int sent) {
+        if (!sent) FailConnection();
+        ResultHandle last(*api, nullptr);
+        while (PGresult* next = NextResult()) last.reset(next);
+        if (last.get() == nullptr) FailConnection();
+        const ExecStatusType status = last.Status();
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw EDatabaseError(last.Error());
+        const char* rows = api->cmdTuples(last.get());
+        return rows != nullptr && *rows != '\0' ? std::atoll(rows) : 0;
+    }
+
+    std::int64_t Run(const char* sql) { return Complete(api->sendQuery(conn, sql)); }
+
+private:
+    [[noreturn]] void GiveUp(std::string reason) {
+        lost = std::move(reason);
+        throw EDatabaseError(lost);
+    }
+};
+
+using Session = std::shared_ptr<PgSession>;
 
 class PgResult : public DriverResult {
 public:
     explicit PgResult(Session session) : session_(std::move(session)) {
         const PostgresApi& api = *session_->api;
-        PGresult* first = api.getResult(session_->conn);
+        PGresult* first = session_->NextResult();
         if (first == nullptr) session_->FailConnection();
         const ExecStatusType status = api.resultStatus(first);
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
@@ -91,7 +131,13 @@ public:
         if (pending_ != nullptr) session_->api->clear(pending_);
         // Closed before the end: the rest is read and dropped. A cancel
         // request could race with the connection's next command.
-        if (!ended_) Drain();
+        if (!ended_) {
+            try {
+                Drain();
+            } catch (const EDatabaseError&) {
+                // The connection is lost; the next command says so.
+            }
+        }
     }
 
     const std::vector<ColumnInfo>& Columns() const override { return columns_; }
@@ -102,17 +148,24 @@ public:
         return ReadFromServer(row);
     }
 
-    // Reads the rest of the rows into memory and frees the connection.
+    // Reads the rest of the rows into memory and frees the connection; a
+    // failure is kept for this result's reader (BufferedRows).
     void ReadAhead() {
-        while (!ended_ && buffer_.ReadAhead(columns_.size(), [this](auto row) { return ReadFromServer(row); })) {
-        }
+        buffer_.ReadAll(columns_.size(), [this](auto row) { return !ended_ && ReadFromServer(row); });
     }
 
 private:
     bool ReadFromServer(std::span<FieldValue* const> row) {
         const PostgresApi& api = *session_->api;
-        PGresult* raw = pending_ != nullptr ? pending_ : api.getResult(session_->conn);
-        pending_ = nullptr;
+        PGresult* raw = std::exchange(pending_, nullptr);
+        if (raw == nullptr) {
+            try {
+                raw = session_->NextResult();
+            } catch (const EDatabaseError&) {
+                End();
+                throw;
+            }
+        }
         if (raw == nullptr) {
             Drain();
             return false;
@@ -143,8 +196,12 @@ private:
 
     // Reads whatever the command still sends, so the connection is free.
     void Drain() {
+        End();
+        while (PGresult* rest = session_->NextResult()) session_->api->clear(rest);
+    }
+
+    void End() {
         ended_ = true;
-        while (PGresult* rest = session_->api->getResult(session_->conn)) session_->api->clear(rest);
         if (session_->streaming == this) session_->streaming = nullptr;
     }
 
@@ -158,6 +215,7 @@ private:
 
 void PgSession::MakeReady() {
     if (streaming != nullptr) streaming->ReadAhead();
+    if (!lost.empty()) throw EDatabaseError(lost);
 }
 
 // Parameter values in libpq's form: text for everything except bytes,
@@ -212,7 +270,7 @@ public:
         if (preparedName_.empty() || session_->conn == nullptr) return;
         try {
             session_->MakeReady();
-            session_->api->clear(session_->api->exec(session_->conn, ("DEALLOCATE " + preparedName_).c_str()));
+            session_->Run(("DEALLOCATE " + preparedName_).c_str());
         } catch (...) {
             // The statement goes with the session in any case.
         }
@@ -228,19 +286,18 @@ public:
         // prepared on the server once and then only executed.
         if (!values_.empty() && preparedName_.empty() && ++executions_ > 1) {
             const std::string name = "tunox_" + std::to_string(++session_->statementCount);
-            RowsOf(*session_, api.prepare(session_->conn, name.c_str(), sql_.c_str(), params_.Count(), nullptr));
+            session_->Complete(api.sendPrepare(session_->conn, name.c_str(), sql_.c_str(), params_.Count(), nullptr));
             preparedName_ = name;
         }
         // Without parameters the simple protocol runs the text as written,
         // also several statements separated by semicolons.
-        if (values_.empty() && preparedName_.empty()) return RowsOf(*session_, api.exec(session_->conn, sql_.c_str()));
-        PGresult* result =
+        if (values_.empty() && preparedName_.empty()) return session_->Run(sql_.c_str());
+        return session_->Complete(
             preparedName_.empty()
-                ? api.execParams(session_->conn, sql_.c_str(), params_.Count(), nullptr, params_.Values(),
-                                 params_.Lengths(), params_.Formats(), 0)
-                : api.execPrepared(session_->conn, preparedName_.c_str(), params_.Count(), params_.Values(),
-                                   params_.Lengths(), params_.Formats(), 0);
-        return RowsOf(*session_, result);
+                ? api.sendQueryParams(session_->conn, sql_.c_str(), params_.Count(), nullptr, params_.Values(),
+                                      params_.Lengths(), params_.Formats(), 0)
+                : api.sendQueryPrepared(session_->conn, preparedName_.c_str(), params_.Count(), params_.Values(),
+                                        params_.Lengths(), params_.Formats(), 0));
     }
 
     std::unique_ptr<DriverResult> Open() override {
@@ -279,6 +336,9 @@ public:
         session_->api = std::make_shared<const PostgresApi>(settings.LibraryLocation);
         const PostgresApi& api = *session_->api;
 
+        // Each setting as a keyword and value of its own: libpq never parses
+        // them out of a text, so no value (the password above all) can
+        // become part of another or of a message about a malformed text.
         std::vector<std::pair<std::string, std::string>> entries;
         if (!settings.HostName.empty()) entries.emplace_back("host", settings.HostName);
         if (settings.Port > 0) entries.emplace_back("port", std::to_string(settings.Port));
@@ -286,20 +346,33 @@ public:
         if (!settings.User.empty()) entries.emplace_back("user", settings.User);
         if (!settings.Password.empty()) entries.emplace_back("password", settings.Password);
         entries.emplace_back("client_encoding", settings.ClientCodepage.empty() ? "UTF8" : settings.ClientCodepage);
+        // libpq waits for ever by default; a property of that name replaces this.
+        entries.emplace_back("connect_timeout", std::to_string(kDefaultConnectTimeoutSeconds));
         const std::set<std::string> known = ConninfoKeywords(api);
         for (int i = 0; i < settings.Properties.Count(); ++i) {
             const std::string name = Trim(settings.Properties.Name(i));
-            if (known.count(name) != 0) entries.emplace_back(name, settings.Properties.ValueFromIndex(i));
+            if (known.count(name) != 0 && name != kReadTimeoutProperty)
+                entries.emplace_back(name, settings.Properties.ValueFromIndex(i));
         }
+        session_->readTimeout =
+            TimeoutSeconds(settings.Properties, kReadTimeoutProperty, kDefaultInactivityTimeoutSeconds);
 
-        session_->conn = api.connectdb(BuildConninfo(entries).c_str());
+        std::vector<const char*> keywords;
+        std::vector<const char*> values;
+        for (const auto& [keyword, value] : entries) {
+            keywords.push_back(keyword.c_str());
+            values.push_back(value.c_str());
+        }
+        keywords.push_back(nullptr);
+        values.push_back(nullptr);
+        session_->conn = api.connectdbParams(keywords.data(), values.data(), 0);
         if (session_->conn == nullptr) throw EDatabaseError("libpq could not allocate a connection");
         if (api.status(session_->conn) != CONNECTION_OK) session_->FailConnection();
         // Notices ("table does not exist, skipping") are no errors; libpq
         // would print them on standard error, into the program's output.
         api.setNoticeProcessor(session_->conn, [](void*, const char*) {}, nullptr);
         // Doubles in their shortest exact form, so they survive bit for bit.
-        RowsOf(*session_, api.exec(session_->conn, "SET extra_float_digits = 3"));
+        session_->Run("SET extra_float_digits = 3");
     }
 
     PlaceholderStyle Placeholders() const override { return PlaceholderStyle::Dollar; }

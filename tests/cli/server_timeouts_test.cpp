@@ -1,0 +1,113 @@
+// A server that stops answering must never hold a backup run: the connect
+// and the server's silence while a statement runs are both limited, the
+// limits set short here through [DB_Properties]. A run that hits one fails
+// like any other: its reason printed, exit status 1, no backup file.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "dbaccess/query.h"
+#include "program_run.h"
+#include "server_source.h"
+#include "source_content.h"
+#include "stalling_proxy.h"
+#include "support/query_helpers.h"
+#include "support/temp_directory.h"
+
+namespace tunox::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Lines = std::vector<std::string>;
+
+// libpq takes no connect limit below 2 seconds.
+constexpr int kLimitSeconds = 2;
+// What a run that hits a limit may take beyond it (start-up, the connect).
+constexpr auto kSlack = std::chrono::seconds(10);
+
+class ServerTimeouts : public ::testing::TestWithParam<Server> {
+protected:
+    void SetUp() override {
+        access_ = ServerFromEnvironment(GetParam());
+        ini_ = dir_.File("Tunox.ini");
+        folder_ = dir_.File("Backups");
+        std::filesystem::create_directory(folder_);
+    }
+
+    void WriteIni(const std::string& database, int port) const {
+        std::ofstream ini(ini_);
+        ini << "[DB]\nProtocol=" << IniProtocol(GetParam()) << "\nHostName=" << access_.host << "\nPort=" << port
+            << "\nDatabase=" << database << "\nUser=" << access_.user << "\nPassword=" << access_.password
+            << "\n[DB_Properties]\nconnect_timeout=" << kLimitSeconds << "\nread_timeout=" << kLimitSeconds << "\n";
+    }
+
+    // Runs the backup; checks what every run that hits a limit shares.
+    ProgramResult TimedBackup() {
+        const Clock::time_point start = Clock::now();
+        ProgramResult result = RunProgram({"-i", ini_, "-b", folder_ + "/backup.sq3"});
+        const auto took = Clock::now() - start;
+        EXPECT_GE(took, std::chrono::seconds(kLimitSeconds) - std::chrono::milliseconds(100)) << result.output;
+        EXPECT_LT(took, std::chrono::seconds(kLimitSeconds) + kSlack) << result.output;
+        EXPECT_EQ(result.exitStatus, 1) << result.output;
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.output.find(access_.password), std::string::npos) << result.output;
+        EXPECT_TRUE(std::filesystem::is_empty(folder_)) << "no backup file, no temporary file, no lock is left";
+        return result;
+    }
+
+    ServerAccess access_;
+    TempDirectory dir_;
+    std::string ini_, folder_;
+};
+
+TEST_P(ServerTimeouts, ServerThatNeverAnswersFailsTheConnectWithinItsLimit) {
+    const SilentListener silent;
+    WriteIni("tunox", silent.Port());
+    const ProgramResult result = TimedBackup();
+    const Lines lines = result.Lines();
+    ASSERT_EQ(lines.size(), 2 + 4 + 1u) << result.output;
+    EXPECT_EQ(lines[2], "Error: cannot connect to database (SQL-Server)!");
+    EXPECT_EQ(lines[4], " " + std::string(AccessProtocol(GetParam())) + ":" + access_.host + ":" +
+                            std::to_string(silent.Port()) + ":" + access_.user);
+    // libpq names the timeout itself; MariaDB's library calls it a lost connection.
+    EXPECT_NE(lines[5].find(GetParam() == Server::PostgreSQL
+                                ? "timeout expired"
+                                : "Timeout: the server sent nothing for 2 seconds (connect_timeout); Lost connection"),
+              std::string::npos)
+        << lines[5];
+    EXPECT_EQ(lines[6], "AutoBackup finish.");
+}
+
+TEST_P(ServerTimeouts, ServerSilentInTheMiddleOfAResultFailsTheBackupWithinItsLimit) {
+    const ScratchDatabase database(access_, "silent");
+    {
+        auto connection = database.Connect();
+        BuildSourceSchema(*connection, GetParam(), false);
+        TZQuery query(connection.get());
+        // Rows enough that the answer to the copy's SELECT outgrows what
+        // the proxy lets through.
+        Exec(query, GetParam() == Server::PostgreSQL
+                        ? "INSERT INTO historie (ID, Bezeichnung) SELECT i, repeat('x', 90) FROM generate_series(1, "
+                          "5000) i"
+                        : "INSERT INTO historie (ID, Bezeichnung) SELECT seq, REPEAT('x', 90) FROM seq_1_to_5000");
+    }
+    const std::string marker =
+        GetParam() == Server::PostgreSQL ? "SELECT * FROM \"historie\"" : "SELECT * FROM historie";
+    const StallingProxy proxy(access_.port, marker, 64 * 1024);
+    WriteIni(database.Name(), proxy.Port());
+    const ProgramResult result = TimedBackup();
+    EXPECT_TRUE(proxy.Stalled()) << result.output;
+    EXPECT_NE(result.output.find("\nException at "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("EDatabaseError:\nTimeout: the server sent nothing for 2 seconds (read_timeout)"),
+              std::string::npos)
+        << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerTimeouts, ::testing::Values(Server::MariaDB, Server::PostgreSQL),
+                         [](const auto& info) { return std::string(ServerName(info.param)); });
+
+}  // namespace
+}  // namespace tunox::test
