@@ -30,6 +30,15 @@ void CopyText(const TField& source, TField& destination) {
         destination.SetAsString(source.AsString());
 }
 
+bool IsDateKind(TFieldType type) { return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp; }
+
+// A date or time that the calendar cannot hold (PostgreSQL's infinity, a
+// BC date, a MariaDB date with a zero month or day) reaches a date field as
+// the server's own text: no date-time number stands for it.
+bool HoldsDateText(const TField& field) {
+    return IsDateKind(field.DataType()) && field.Value().kind == FieldValue::Text;
+}
+
 // Above this size the blob buffer gives its memory back after each value:
 // kept, it would hold one more copy of a large blob (a photo of megabytes)
 // beside the source's and the backup's own copies of the value.
@@ -56,6 +65,12 @@ void CopyField(const TField& source, TField& destination, std::string& blobBuffe
             destination.SetAsString(NewGuidString());
         else
             destination.Clear();  // explicit, so that no column default replaces it
+        return;
+    }
+    if (HoldsDateText(source)) {
+        // Kept as the server wrote it: turned into a number it would name
+        // another day, or stop the backup.
+        destination.SetAsString(source.Value().text);
         return;
     }
     if (SameText(source.FieldName(), "AendDatum")) {

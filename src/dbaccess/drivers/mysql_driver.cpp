@@ -8,8 +8,8 @@
 #include "dbaccess/drivers/buffered_rows.h"
 #include "dbaccess/drivers/mysql_api.h"
 #include "dbaccess/drivers/mysql_column_kind.h"
+#include "dbaccess/drivers/mysql_time_value.h"
 #include "dbaccess/drivers/value_text.h"
-#include "util/date_time_number.h"
 #include "util/text.h"
 
 namespace tunox {
@@ -42,22 +42,12 @@ struct TimeBuffer {
     char spare[32];
 };
 
-double NumberOfTime(const MYSQL_TIME& t, bool timeOnly) {
-    const int ms = static_cast<int>((t.second_part + 500) / 1000);
-    if (timeOnly) {
-        const double seconds = t.hour * 3600.0 + t.minute * 60.0 + t.second + ms / 1000.0;
-        return (t.neg ? -seconds : seconds) / 86400.0;
-    }
-    return EncodeDateTime({static_cast<int>(t.year), static_cast<int>(t.month), static_cast<int>(t.day),
-                           static_cast<int>(t.hour), static_cast<int>(t.minute), static_cast<int>(t.second), ms});
-}
-
 // How each result column is fetched in the binary protocol.
 enum class Fetched { Integer, Unsigned, Double, Decimal, Time, Text, Bytes };
 
 struct ColumnBuffer {
     Fetched fetched = Fetched::Text;
-    bool timeOnly = false;
+    MysqlTimeColumn timeColumn;
     std::int64_t integer = 0;
     double number = 0;
     TimeBuffer time{};
@@ -139,8 +129,10 @@ private:
             case MYSQL_TYPE_TIMESTAMP:
             case MYSQL_TYPE_TIME:
                 b.fetched = Fetched::Time;
-                b.timeOnly = field.type == MYSQL_TYPE_TIME;
-                bind.buffer_type = b.timeOnly ? MYSQL_TYPE_TIME : MYSQL_TYPE_DATETIME;
+                b.timeColumn.timeOnly = field.type == MYSQL_TYPE_TIME;
+                b.timeColumn.dateOnly = field.type == MYSQL_TYPE_DATE || field.type == MYSQL_TYPE_NEWDATE;
+                b.timeColumn.decimals = field.decimals;
+                bind.buffer_type = b.timeColumn.timeOnly ? MYSQL_TYPE_TIME : MYSQL_TYPE_DATETIME;
                 bind.buffer = &b.time.time;
                 bind.buffer_length = sizeof b.time;
                 return;
@@ -181,13 +173,7 @@ private:
                 case Fetched::Integer: value.SetInteger(b.integer); break;
                 case Fetched::Unsigned: value.SetInteger(b.integer); break;
                 case Fetched::Double: value.SetFloat(b.number); break;
-                case Fetched::Time:
-                    // A zero date ("0000-00-00") names no day; it reads as NULL.
-                    if (!b.timeOnly && b.time.time.year == 0 && b.time.time.month == 0 && b.time.time.day == 0)
-                        value.SetNull();
-                    else
-                        value.SetFloat(NumberOfTime(b.time.time, b.timeOnly));
-                    break;
+                case Fetched::Time: ReadMysqlTime(b.time.time, b.timeColumn, value); break;
                 case Fetched::Decimal:
                 case Fetched::Text:
                 case Fetched::Bytes: {
