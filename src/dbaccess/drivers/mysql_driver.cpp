@@ -140,7 +140,8 @@ private:
                 b.fetched = field.type == MYSQL_TYPE_DECIMAL || field.type == MYSQL_TYPE_NEWDECIMAL ? Fetched::Decimal
                             : kind == ftBlob || kind == ftBytes                                         ? Fetched::Bytes
                                                                                                         : Fetched::Text;
-                // Grows to the longest value met; a longer one is fetched again.
+                // Holds short values; a longer one is fetched again, a
+                // decimal into this buffer, a text or bytes into its field.
                 b.bytes.resize(256);
                 bind.buffer_type = MYSQL_TYPE_STRING;
                 bind.buffer = b.bytes.data();
@@ -174,9 +175,22 @@ private:
                 case Fetched::Unsigned: value.SetInteger(b.integer); break;
                 case Fetched::Double: value.SetFloat(b.number); break;
                 case Fetched::Time: ReadMysqlTime(b.time.time, b.timeColumn, value); break;
-                case Fetched::Decimal:
                 case Fetched::Text:
-                case Fetched::Bytes: {
+                case Fetched::Bytes:
+                    if (b.length > b.bytes.size()) {
+                        // A long value is fetched straight into the field,
+                        // so that it is held once besides the client
+                        // library's copy; the column buffer stays small.
+                        value.kind = b.fetched == Fetched::Bytes ? FieldValue::Bytes : FieldValue::Text;
+                        value.text.resize(b.length);
+                        MYSQL_BIND bind = binds_[i];
+                        bind.buffer = value.text.data();
+                        bind.buffer_length = b.length;
+                        if (api.stmt_fetch_column(stmt_, &bind, static_cast<unsigned int>(i), 0) != 0) Fail();
+                        break;
+                    }
+                    [[fallthrough]];
+                case Fetched::Decimal: {
                     if (b.length > b.bytes.size()) {
                         b.bytes.resize(b.length);
                         MYSQL_BIND& bind = binds_[i];
