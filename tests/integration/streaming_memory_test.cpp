@@ -1,5 +1,6 @@
 // Reading a large table keeps memory bounded by about one row, and copying
-// one huge row into a backup file by about two of its size.
+// one huge row into a backup file holds no copy of it beyond those that the
+// client libraries and SQLite make.
 //
 // The work runs in a fresh child process (this test program started again
 // with TUNOX_STREAMING_CHILD or TUNOX_HUGE_ROW_CHILD set), so that its peak
@@ -30,11 +31,21 @@ constexpr int kRows = 500'000;
 constexpr int kPayload = 1000;
 const char* const kChildVariable = "TUNOX_STREAMING_CHILD";
 
-// One row of a 100 MB blob and a 50 MB text; the copy may need 32 MB
-// besides twice the row.
+// One row of a 100 MB blob and a 50 MB text.
 constexpr long long kHugeBlob = 100'000'000;
 constexpr long long kHugeText = 50'000'000;
-constexpr long kHugeRowLimitKb = 32 * 1024 + 2 * (kHugeBlob + kHugeText) / 1024;
+constexpr long long kHugeRow = kHugeBlob + kHugeText;
+
+// The peak that copying the huge row may reach, in KB: 32 MB besides the
+// copies of the row that must coexist. The client library keeps the row as
+// it arrived until the next one (MariaDB's and libpq's receive buffers keep
+// their size even longer), the source field holds it, and SQLite builds the
+// record of the row being written. libpq receives a bytea as hex text, twice
+// its size, and holds it twice: in its receive buffer and in its result.
+long AllowedGrowthKb(const std::string& source) {
+    const long long copies = source == "PostgreSQL" ? 2 * (2 * kHugeBlob + kHugeText) + kHugeRow : 3 * kHugeRow;
+    return static_cast<long>(32 * 1024 + copies / 1024);
+}
 const char* const kHugeRowChild = "TUNOX_HUGE_ROW_CHILD";    // the source: an engine name or "SQLite"
 const char* const kHugeRowBackup = "TUNOX_HUGE_ROW_BACKUP";  // the backup file, its table made
 const char* const kHugeRowSource = "TUNOX_HUGE_ROW_SOURCE";  // the source file of "SQLite"
@@ -232,9 +243,9 @@ void CopyHugeRowAndCheck(const std::string& source, const std::string& sourceFil
     EXPECT_EQ(query.Fields(5).AsString(), kHugeBlobHex);
     EXPECT_EQ(query.Fields(6).AsString(), "tttttttttz");
 
-    EXPECT_LE(growth, kHugeRowLimitKb) << "peak resident memory grew by " << growth << " KB";
+    EXPECT_LE(growth, AllowedGrowthKb(source)) << "peak resident memory grew by " << growth << " KB";
     ::testing::Test::RecordProperty("growth_kb", std::to_string(growth));
-    std::printf("peak resident growth while copying one row of %lld bytes: %ld KB\n", kHugeBlob + kHugeText, growth);
+    std::printf("peak resident growth while copying one row of %lld bytes: %ld KB\n", kHugeRow, growth);
 }
 
 class HugeRowMemory : public ::testing::TestWithParam<test::ServerEngine> {
@@ -267,7 +278,7 @@ protected:
     }
 };
 
-TEST_P(HugeRowMemory, CopyingOneHugeRowNeedsAtMostTwiceTheRow) {
+TEST_P(HugeRowMemory, CopyingOneHugeRowHoldsNoNeedlessCopy) {
     MakeTable();
     CopyHugeRowAndCheck(GetParam().name);
 }
@@ -275,7 +286,7 @@ TEST_P(HugeRowMemory, CopyingOneHugeRowNeedsAtMostTwiceTheRow) {
 INSTANTIATE_TEST_SUITE_P(Servers, HugeRowMemory, ::testing::ValuesIn(test::ServerEngines()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(HugeRowMemory, CopyingOneHugeRowFromSqliteNeedsAtMostTwiceTheRow) {
+TEST(HugeRowMemory, CopyingOneHugeRowFromSqliteHoldsNoNeedlessCopy) {
     test::TempDirectory dir;
     const std::string sourceFile = dir.File("source.sq3");
     {
