@@ -43,7 +43,10 @@ constexpr long long kHugeRow = kHugeBlob + kHugeText;
 // record of the row being written. libpq receives a bytea as hex text, twice
 // its size, and holds it twice: in its receive buffer and in its result.
 long AllowedGrowthKb(const std::string& source) {
-    const long long copies = source == "PostgreSQL" ? 2 * (2 * kHugeBlob + kHugeText) + kHugeRow : 3 * kHugeRow;
+    long long copies = source == "PostgreSQL" ? 2 * (2 * kHugeBlob + kHugeText) + kHugeRow : 3 * kHugeRow;
+#ifdef __SANITIZE_ADDRESS__
+    copies += copies / 8;  // the sanitizer's shadow memory: a byte for every eight
+#endif
     return static_cast<long>(32 * 1024 + copies / 1024);
 }
 const char* const kHugeRowChild = "TUNOX_HUGE_ROW_CHILD";    // the source: an engine name or "SQLite"
