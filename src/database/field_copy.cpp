@@ -21,13 +21,24 @@ std::vector<FieldPair> PairFields(TZQuery& source, TZQuery& destination) {
 
 namespace {
 
-// A text value is handed over as a view of the source's own text, without
-// a temporary copy; other kinds convert as the field reads them.
+// A text value is shown from the source, without a copy (the row is posted
+// before the source moves on); other kinds convert as the field reads them.
 void CopyText(const TField& source, TField& destination) {
     if (source.Value().kind == FieldValue::Text)
-        destination.SetAsString(source.Value().text);
+        destination.ShowValueOf(source);
     else
         destination.SetAsString(source.AsString());
+}
+
+bool HoldsBytes(TFieldType type) { return type == ftBlob || type == ftGraphic || type == ftBytes || type == ftVarBytes; }
+
+bool IsDateKind(TFieldType type) { return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp; }
+
+// A date or time that the calendar cannot hold (PostgreSQL's infinity, a
+// BC date, a MariaDB date with a zero month or day) reaches a date field as
+// the server's own text: no date-time number stands for it.
+bool HoldsDateText(const TField& field) {
+    return IsDateKind(field.DataType()) && field.Value().kind == FieldValue::Text;
 }
 
 // Above this size the blob buffer gives its memory back after each value:
@@ -56,6 +67,12 @@ void CopyField(const TField& source, TField& destination, std::string& blobBuffe
             destination.SetAsString(NewGuidString());
         else
             destination.Clear();  // explicit, so that no column default replaces it
+        return;
+    }
+    if (HoldsDateText(source)) {
+        // Kept as the server wrote it: turned into a number it would name
+        // another day, or stop the backup.
+        destination.SetAsString(source.Value().text);
         return;
     }
     if (SameText(source.FieldName(), "AendDatum")) {
@@ -96,7 +113,10 @@ void CopyField(const TField& source, TField& destination, std::string& blobBuffe
             break;
         case ftBytes:
         case ftVarBytes:
-            destination.SetAsBytes(source.AsBytes());
+            if (source.Value().kind == FieldValue::Bytes)
+                destination.ShowValueOf(source);
+            else
+                destination.SetAsBytes(source.AsBytes());
             break;
         case ftBlob:
         case ftMemo:
@@ -106,8 +126,18 @@ void CopyField(const TField& source, TField& destination, std::string& blobBuffe
         case ftOraBlob:
         case ftOraClob:
         case ftTypedBinary:
-            // The buffer's content moves into the destination; the buffer
-            // gets the destination's former one back.
+            // A large value must not be held twice while the row is
+            // written: the destination shows the source's value when that
+            // is already of the kind the backup column takes (bytes for a
+            // blob column, text otherwise).
+            if (const FieldValue::Kind kind = source.Value().kind;
+                (kind == FieldValue::Bytes || kind == FieldValue::Text) &&
+                (kind == FieldValue::Bytes) == HoldsBytes(destination.DataType())) {
+                destination.ShowValueOf(source);
+                break;
+            }
+            // Otherwise the buffer's content moves into the destination; the
+            // buffer gets the destination's former one back.
             source.SaveToStream(blobBuffer);
             destination.TakeFromStream(blobBuffer);
             if (blobBuffer.capacity() > kKeptBlobCapacity) blobBuffer.shrink_to_fit();

@@ -23,7 +23,8 @@ std::vector<FieldPair> PairFields(TZQuery& source, TZQuery& destination);
 
 // Writes the value of `source` into `destination`. A NULL stays an explicit
 // NULL, except in IDGUID, which gets a fresh GUID text; AendDatum always
-// travels as a date-time number. `blobBuffer` carries blob and memo content
+// travels as a date-time number. A date that the calendar cannot hold
+// arrives as the server's text and stays that text, AendDatum included. `blobBuffer` carries blob and memo content
 // and is left empty, keeping its capacity for the next value unless that
 // is large.
 void CopyField(const TField& source, TField& destination, std::string& blobBuffer);

@@ -31,34 +31,50 @@ void TField::Assign() {
     if (readOnly_) throw EDatabaseError("Field '" + name_ + "' cannot be modified");
     assigned_ = true;
     modified_ = true;
+    shown_ = nullptr;
+}
+
+void TField::ShowValueOf(const TField& other) {
+    Assign();
+    shown_ = &other.Value();
+}
+
+FieldValue& TField::Value() {
+    if (shown_ != nullptr) {
+        value_ = *shown_;
+        shown_ = nullptr;
+    }
+    return value_;
 }
 
 std::string TField::AsString() const {
-    switch (value_.kind) {
+    const FieldValue& held = Value();
+    switch (held.kind) {
         case FieldValue::Null: return {};
-        case FieldValue::Integer: return std::to_string(value_.integer);
+        case FieldValue::Integer: return std::to_string(held.integer);
         case FieldValue::Float:
-            if (type_ == ftDate) return FormatDateText(value_.number);
-            if (IsDateKind(type_)) return FormatDateTimeText(value_.number);
-            return FloatText(value_.number);
+            if (type_ == ftDate) return FormatDateText(held.number);
+            if (IsDateKind(type_)) return FormatDateTimeText(held.number);
+            return FloatText(held.number);
         case FieldValue::Text:
-        case FieldValue::Bytes: return value_.text;
+        case FieldValue::Bytes: return held.text;
     }
     return {};
 }
 
 std::int64_t TField::AsLargeInt() const {
-    switch (value_.kind) {
+    const FieldValue& held = Value();
+    switch (held.kind) {
         case FieldValue::Null: return 0;
-        case FieldValue::Integer: return value_.integer;
-        case FieldValue::Float: return static_cast<std::int64_t>(std::llround(value_.number));
+        case FieldValue::Integer: return held.integer;
+        case FieldValue::Float: return static_cast<std::int64_t>(std::llround(held.number));
         case FieldValue::Text:
         case FieldValue::Bytes: {
             std::int64_t result = 0;
-            const char* begin = value_.text.data();
-            const char* end = begin + value_.text.size();
+            const char* begin = held.text.data();
+            const char* end = begin + held.text.size();
             const auto parsed = std::from_chars(begin, end, result);
-            if (parsed.ec != std::errc() || parsed.ptr != end) throw ConversionError(name_, value_.text, "integer");
+            if (parsed.ec != std::errc() || parsed.ptr != end) throw ConversionError(name_, held.text, "integer");
             return result;
         }
     }
@@ -73,18 +89,19 @@ std::int32_t TField::AsInteger() const {
 }
 
 double TField::AsFloat() const {
-    switch (value_.kind) {
+    const FieldValue& held = Value();
+    switch (held.kind) {
         case FieldValue::Null: return 0;
-        case FieldValue::Integer: return static_cast<double>(value_.integer);
-        case FieldValue::Float: return value_.number;
+        case FieldValue::Integer: return static_cast<double>(held.integer);
+        case FieldValue::Float: return held.number;
         case FieldValue::Text:
         case FieldValue::Bytes: {
             double result = 0;
-            if (ParseDateTimeText(value_.text, result)) return result;
-            const char* begin = value_.text.data();
-            const char* end = begin + value_.text.size();
+            if (ParseDateTimeText(held.text, result)) return result;
+            const char* begin = held.text.data();
+            const char* end = begin + held.text.size();
             const auto parsed = std::from_chars(begin, end, result);
-            if (parsed.ec != std::errc() || parsed.ptr != end) throw ConversionError(name_, value_.text, "float");
+            if (parsed.ec != std::errc() || parsed.ptr != end) throw ConversionError(name_, held.text, "float");
             return result;
         }
     }
@@ -93,7 +110,7 @@ double TField::AsFloat() const {
 
 double TField::AsDateTime() const { return AsFloat(); }
 
-std::string TField::AsBytes() const { return value_.kind == FieldValue::Null ? std::string() : AsString(); }
+std::string TField::AsBytes() const { return Value().kind == FieldValue::Null ? std::string() : AsString(); }
 
 void TField::SetAsString(std::string_view value) {
     Assign();
@@ -128,8 +145,9 @@ void TField::Clear() {
 }
 
 void TField::SaveToStream(std::string& stream) const {
-    if (value_.kind == FieldValue::Text || value_.kind == FieldValue::Bytes)
-        stream.assign(value_.text);
+    const FieldValue& held = Value();
+    if (held.kind == FieldValue::Text || held.kind == FieldValue::Bytes)
+        stream.assign(held.text);
     else
         stream = AsString();
 }

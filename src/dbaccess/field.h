@@ -37,7 +37,7 @@ public:
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
 
-    bool IsNull() const { return value_.kind == FieldValue::Null; }
+    bool IsNull() const { return Value().kind == FieldValue::Null; }
 
     // Reading converts between kinds where that makes sense: a number as
     // text, a date text as a date-time number, and so on. Reading a NULL
@@ -65,11 +65,21 @@ public:
     // stream is left empty (holding what was the field's old buffer).
     void TakeFromStream(std::string& stream);
 
-    // Driver side.
-    FieldValue& Value() { return value_; }
-    const FieldValue& Value() const { return value_; }
+    // Assigns the value of `other` without copying it: the field shows
+    // that value until it is assigned again or its assignment ends (the
+    // row's Post, Append, Edit or Cancel). `other` must keep its value
+    // until then. A table copy carries large texts and blobs so.
+    void ShowValueOf(const TField& other);
+
+    // Driver side. The non-const form is the field's own value, for
+    // writing: a value shown from another field is copied in first.
+    FieldValue& Value();
+    const FieldValue& Value() const { return shown_ != nullptr ? *shown_ : value_; }
     bool Assigned() const { return assigned_; }
-    void SetAssigned(bool assigned) { assigned_ = assigned; }
+    void SetAssigned(bool assigned) {
+        assigned_ = assigned;
+        if (!assigned) shown_ = nullptr;
+    }
     bool Modified() const { return modified_; }
     void SetModified(bool modified) { modified_ = modified; }
 
@@ -82,6 +92,7 @@ private:
     bool assigned_ = false;
     bool modified_ = false;
     FieldValue value_;
+    const FieldValue* shown_ = nullptr;  // another field's value, see ShowValueOf
 };
 
 }  // namespace tunox

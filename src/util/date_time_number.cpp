@@ -34,6 +34,10 @@ void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
 
 const std::int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
 
+// 9999-12-31 23:59:59.999, the last moment that the date texts can hold.
+const double kLastMoment = static_cast<double>(DaysFromCivil(9999, 12, 31) - kEpochOffset) +
+                           static_cast<double>(kMsPerDay - 1) / static_cast<double>(kMsPerDay);
+
 }  // namespace
 
 // Before the epoch day the number keeps a positive time fraction: -1.25 is
@@ -43,7 +47,10 @@ double EncodeDateTime(const CalendarTime& t) {
     const double fraction =
         static_cast<double>(((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.millisecond) /
         static_cast<double>(kMsPerDay);
-    return days >= 0 ? days + fraction : days - fraction;
+    const double value = days >= 0 ? days + fraction : days - fraction;
+    // A time rounded up to the millisecond (23:59:59.999999 of the last
+    // day of year 9999) must not carry into year 10000.
+    return value > kLastMoment ? kLastMoment : value;
 }
 
 CalendarTime DecodeDateTime(double value) {
@@ -153,6 +160,11 @@ bool ReadNumber(std::string_view text, std::size_t& pos, std::size_t digits, int
     out = value;
     return true;
 }
+int DaysInMonth(int year, int month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month == 2 && leap ? 29 : days[month - 1];
+}
 bool Expect(std::string_view text, std::size_t& pos, char c) {
     if (pos >= text.size() || text[pos] != c) return false;
     ++pos;
@@ -166,15 +178,16 @@ bool ParseDateTimeText(std::string_view text, double& value) {
     if (!ReadNumber(text, pos, 4, t.year) || !Expect(text, pos, '-') || !ReadNumber(text, pos, 2, t.month) ||
         !Expect(text, pos, '-') || !ReadNumber(text, pos, 2, t.day))
         return false;
-    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31) return false;
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonth(t.year, t.month)) return false;
     if (pos < text.size()) {
         if (text[pos] != ' ' && text[pos] != 'T') return false;
         ++pos;
-        if (!ReadNumber(text, pos, 2, t.hour) || !Expect(text, pos, ':') || !ReadNumber(text, pos, 2, t.minute))
+        if (!ReadNumber(text, pos, 2, t.hour) || !Expect(text, pos, ':') || !ReadNumber(text, pos, 2, t.minute) ||
+            t.hour > 23 || t.minute > 59)
             return false;
         if (pos < text.size() && text[pos] == ':') {
             ++pos;
-            if (!ReadNumber(text, pos, 2, t.second)) return false;
+            if (!ReadNumber(text, pos, 2, t.second) || t.second > 59) return false;
             if (pos < text.size() && text[pos] == '.') {
                 ++pos;
                 // Fractions of a second round to the millisecond.

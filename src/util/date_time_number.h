@@ -1,7 +1,8 @@
 #pragma once
 // The date-time number: days since 30 December 1899 as a double, the
 // fraction being the time of day, in local time. Converting to and from
-// calendar time rounds to the millisecond.
+// calendar time rounds to the millisecond; the numbers end with the last
+// millisecond of year 9999, which a later time of that day rounds to.
 
 #include <ctime>
 #include <string>
@@ -26,7 +27,9 @@ double UnixTimeToDateTime(std::time_t seconds, long nanoseconds = 0);
 std::string FormatDateTimeText(double value);
 std::string FormatDateText(double value);
 // Reads "YYYY-MM-DD", "YYYY-MM-DD HH:NN[:SS[.fraction]]" (also with "T");
-// false when the text is no such date.
+// false when the text is no such date, also for a day that its month
+// lacks (February 30) or a time past 23:59:59 (PostgreSQL's 24:00:00), so
+// that no text turns into another day than it names.
 bool ParseDateTimeText(std::string_view text, double& value);
 
 }  // namespace tunox

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <limits>
+#include <span>
 
+#include "database/table_copy.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
 #include "dbaccess/query.h"
 #include "support/query_helpers.h"
 #include "support/server_engines.h"
+#include "support/temp_directory.h"
 #include "util/date_time_number.h"
 #include "util/text.h"
 
@@ -285,6 +288,81 @@ TEST_P(ServerValues, AnotherStatementRunsWhileAResultStreams) {
     query.Close();
     OpenSql(other, "SELECT count(*) FROM " + table);
     EXPECT_EQ(other.Fields(0).AsInteger(), 50);
+}
+
+// Values at the edges of what a backup can hold, written by the server and
+// copied into a backup file as a backup copies a table: each stays what it
+// was, or, where the backup file cannot hold it, becomes what the README
+// says. Dates the calendar cannot hold keep the server's text.
+struct EdgeValue {
+    const char* column;   // da (DATE), dt (date-time with microseconds), aenddatum, d (double)
+    const char* literal;  // as the server reads it
+    const char* stored;   // quote() of the value in the backup file
+};
+
+const EdgeValue kPostgresEdges[] = {
+    {"da", "'infinity'", "'infinity'"},
+    {"da", "'-infinity'", "'-infinity'"},
+    {"da", "'4713-01-01 BC'", "'4713-01-01 BC'"},
+    {"dt", "'9999-12-31 23:59:59.999999'", "'9999-12-31 23:59:59.999'"},
+    {"dt", "'-infinity'", "'-infinity'"},
+    {"dt", "'4713-01-01 00:00:00 BC'", "'4713-01-01 00:00:00 BC'"},
+    {"aenddatum", "'infinity'", "'infinity'"},
+    {"aenddatum", "'4713-01-01 00:00:00 BC'", "'4713-01-01 00:00:00 BC'"},
+    {"aenddatum", "'9999-12-31 23:59:59.999999'", "'9999-12-31 23:59:59.999'"},
+    {"d", "'NaN'", "NULL"},  // SQLite has no NaN
+    {"d", "'-0'", "0.0"},    // nor a negative zero
+    {"d", "'Infinity'", "Inf"},
+    {"d", "'-Infinity'", "-Inf"},
+};
+
+const EdgeValue kMariaDbEdges[] = {
+    {"da", "'2020-05-00'", "'2020-05-00'"},
+    {"da", "'2020-00-00'", "'2020-00-00'"},
+    {"da", "'0000-00-00'", "NULL"},  // the zero date names no day
+    {"dt", "'9999-12-31 23:59:59.999999'", "'9999-12-31 23:59:59.999'"},
+    {"dt", "'2020-05-00 10:11:12.5'", "'2020-05-00 10:11:12.500000'"},
+    {"aenddatum", "'2020-00-00 08:00:00'", "'2020-00-00 08:00:00'"},
+    {"aenddatum", "'9999-12-31 23:59:58.999999'", "'9999-12-31 23:59:58.000'"},  // the server cuts to the second
+    {"d", "-0e0", "0.0"},
+};
+
+TEST_P(ServerValues, EdgeValuesReachTheBackupAsTheServerWroteThem) {
+    const bool postgres = GetParam().envPrefix == "PG";
+    const std::string edges = test::TestTablePrefix() + "edges";
+    Exec(query, "DROP TABLE IF EXISTS " + edges);
+    Exec(query, "CREATE TABLE " + edges + (postgres ? " (id INTEGER, da DATE, dt TIMESTAMP, aenddatum TIMESTAMP, d "
+                                                      "DOUBLE PRECISION)"
+                                                    : " (id INTEGER, da DATE, dt DATETIME(6), aenddatum DATETIME, d "
+                                                      "DOUBLE)"));
+    // Dates with zero parts are accepted in the server's default mode;
+    // the tests' own connection may run in a stricter one.
+    if (!postgres) Exec(query, "SET SESSION sql_mode = ''");
+    const std::span<const EdgeValue> cases = postgres ? std::span<const EdgeValue>(kPostgresEdges)
+                                                      : std::span<const EdgeValue>(kMariaDbEdges);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        Exec(query, "INSERT INTO " + edges + " (id, " + cases[i].column + ") VALUES (" + std::to_string(i) + ", " +
+                        cases[i].literal + ")");
+
+    test::TempDirectory dir;
+    TZConnection backupConnection;
+    backupConnection.Protocol = "sqlite-3";
+    backupConnection.Database = dir.File("backup.sq3");
+    backupConnection.Connect();
+    TZQuery backup(&backupConnection);
+    Exec(backup, "CREATE TABLE " + edges + " (id INTEGER, da DATE, dt DATETIME, AendDatum DATETIME, d DOUBLE)");
+    TZQuery source(&connection);
+    ASSERT_NO_THROW(CopyTable(edges, source, postgres ? dbtPostgreSQL : dbtMySQL, backup));
+    source.Close();
+    backup.Close();
+    Exec(query, "DROP TABLE " + edges);
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string column = SameText(cases[i].column, "aenddatum") ? "AendDatum" : cases[i].column;
+        OpenSql(backup, "SELECT quote(" + column + ") FROM " + edges + " WHERE id = " + std::to_string(i));
+        ASSERT_FALSE(backup.Eof()) << i;
+        EXPECT_EQ(backup.Fields(0).AsString(), cases[i].stored) << cases[i].column << " " << cases[i].literal;
+    }
 }
 
 TEST(PostgresStatements, ATableCopyPreparesItsInsertOnce) {

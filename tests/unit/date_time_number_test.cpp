@@ -33,6 +33,38 @@ TEST(DateTimeNumberTest, TextRoundTripsToTheMillisecond) {
         EXPECT_FALSE(ParseDateTimeText(bad, value)) << bad;
 }
 
+// Rounding to the millisecond never leaves the range of dates: the last
+// microseconds of year 9999 stay in it, whichever way they arrive.
+TEST(DateTimeNumberTest, TheLastMomentOfYear9999IsTheTopOfTheRange) {
+    const CalendarTime roundedUp[] = {
+        {9999, 12, 31, 23, 59, 59, 1000},  // .999999 rounded by a driver
+        {9999, 12, 31, 24, 0, 0, 0},       // a day count and 86 400 000 ms
+        {9999, 12, 31, 23, 59, 59, 999},
+    };
+    for (const CalendarTime& time : roundedUp) {
+        EXPECT_EQ(FormatDateTimeText(EncodeDateTime(time)), "9999-12-31 23:59:59.999");
+        EXPECT_EQ(FormatDateText(EncodeDateTime(time)), "9999-12-31");
+    }
+    double value = 0;
+    ASSERT_TRUE(ParseDateTimeText("9999-12-31 23:59:59.999999", value));
+    EXPECT_EQ(FormatDateTimeText(value), "9999-12-31 23:59:59.999");
+    // Below the top a carry into the next day is an ordinary rounding.
+    ASSERT_TRUE(ParseDateTimeText("9999-12-30 23:59:59.9999", value));
+    EXPECT_EQ(FormatDateTimeText(value), "9999-12-31 00:00:00.000");
+}
+
+// A text that names no real moment is no date: it must not become the
+// moment its numbers would add up to.
+TEST(DateTimeNumberTest, TextsOfNoRealMomentAreNoDates) {
+    double value = 0;
+    for (const char* text : {"2023-02-29", "2024-02-30", "2024-04-31", "2024-05-00", "2024-00-10", "2024-05-06 24:00:00",
+                             "2024-05-06 23:60", "2024-05-06 23:59:60", "infinity", "4713-01-01 BC",
+                             "10000-01-01 00:00:00"})
+        EXPECT_FALSE(ParseDateTimeText(text, value)) << text;
+    for (const char* text : {"2024-02-29", "2000-02-29", "2023-12-31 23:59:59", "0001-01-01 00:00"})
+        EXPECT_TRUE(ParseDateTimeText(text, value)) << text;
+}
+
 TEST(DateTimeNumberTest, UnixTimeIsTakenAsLocalTime) {
     const char* saved = std::getenv("TZ");
     const std::string savedValue = saved ? saved : "";

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "dbaccess/drivers/mysql_column_kind.h"
+#include "dbaccess/drivers/mysql_time_value.h"
 #include "dbaccess/drivers/postgresql_values.h"
 #include "dbaccess/drivers/sqlite_column_kind.h"
 #include "dbaccess/drivers/value_text.h"
@@ -44,6 +45,52 @@ TEST(MysqlColumnKind, FollowsTypeFlagsAndCharacterSet) {
         {MYSQL_TYPE_STRING, ENUM_FLAG, 63, ftString},
     };
     for (const auto& c : cases) EXPECT_EQ(MysqlColumnKind(c.type, c.flags, c.charset), c.kind) << c.type;
+}
+
+MYSQL_TIME MysqlTime(unsigned y, unsigned mo, unsigned d, unsigned h = 0, unsigned mi = 0, unsigned s = 0,
+                     unsigned long micro = 0) {
+    MYSQL_TIME t{};
+    t.year = y, t.month = mo, t.day = d, t.hour = h, t.minute = mi, t.second = s, t.second_part = micro;
+    return t;
+}
+
+// Each date or date-time as the binary protocol sends it, and what the
+// field then holds: a number, the server's text (zero parts) or NULL.
+TEST(MysqlTimeValue, DatesWithZeroPartsStayTheServersText) {
+    const MysqlTimeColumn date{false, true, 0}, dateTime{false, false, 0}, dateTime6{false, false, 6},
+        dateTime3{false, false, 3};
+    const struct {
+        MYSQL_TIME time;
+        MysqlTimeColumn column;
+        const char* text;
+    } texts[] = {
+        {MysqlTime(2020, 5, 0), date, "2020-05-00"},
+        {MysqlTime(2020, 0, 0), date, "2020-00-00"},
+        {MysqlTime(0, 0, 15), date, "0000-00-15"},
+        {MysqlTime(2020, 5, 0, 10, 11, 12), dateTime, "2020-05-00 10:11:12"},
+        {MysqlTime(2020, 0, 1, 0, 0, 0, 500000), dateTime6, "2020-00-01 00:00:00.500000"},
+        {MysqlTime(2020, 0, 1, 23, 59, 59, 999900), dateTime3, "2020-00-01 23:59:59.999"},
+        {MysqlTime(0, 0, 0, 10, 0, 0), dateTime, "0000-00-00 10:00:00"},
+    };
+    FieldValue v;
+    for (const auto& c : texts) {
+        ReadMysqlTime(c.time, c.column, v);
+        EXPECT_EQ(v.kind, FieldValue::Text) << c.text;
+        EXPECT_EQ(v.text, c.text);
+    }
+    ReadMysqlTime(MysqlTime(0, 0, 0), date, v);
+    EXPECT_EQ(v.kind, FieldValue::Null);
+    ReadMysqlTime(MysqlTime(0, 0, 0), dateTime6, v);
+    EXPECT_EQ(v.kind, FieldValue::Null);
+    ReadMysqlTime(MysqlTime(2020, 5, 1, 6, 0, 0, 250400), dateTime6, v);
+    ASSERT_EQ(v.kind, FieldValue::Float);
+    EXPECT_EQ(FormatDateTimeText(v.number), "2020-05-01 06:00:00.250");
+    ReadMysqlTime(MysqlTime(9999, 12, 31, 23, 59, 59, 999999), dateTime6, v);
+    EXPECT_EQ(FormatDateTimeText(v.number), "9999-12-31 23:59:59.999");
+    MYSQL_TIME span = MysqlTime(0, 0, 0, 30, 0, 0);
+    span.neg = 1;
+    ReadMysqlTime(span, {true, false, 0}, v);
+    EXPECT_EQ(v.number, -1.25);
 }
 
 TEST(PostgresValues, KindsFollowTheTypeOids) {
@@ -89,6 +136,32 @@ TEST(PostgresValues, TextFormsBecomeExactValues) {
     ReadPostgresText(1043, "", v);
     EXPECT_EQ(v.kind, FieldValue::Text);
     EXPECT_EQ(v.text, "");
+}
+
+// Dates and times that the calendar cannot hold stay the server's text;
+// the others become date-time numbers, the top of year 9999 included.
+TEST(PostgresValues, DatesOutsideTheCalendarStayText) {
+    const std::pair<PgOid, const char*> texts[] = {
+        {1082, "-infinity"},
+        {1114, "infinity"},
+        {1082, "4713-01-01 BC"},
+        {1114, "4713-01-01 00:00:00 BC"},
+        {1184, "4713-01-01 00:00:00+00:53:28 BC"},
+        {1184, "0001-01-01 00:00:00+01 BC"},
+        {1082, "10000-01-01"},
+        {1083, "24:00:00"},
+    };
+    FieldValue v;
+    for (const auto& [oid, text] : texts) {
+        ReadPostgresText(oid, text, v);
+        EXPECT_EQ(v.kind, FieldValue::Text) << text;
+        EXPECT_EQ(v.text, text);
+    }
+    ReadPostgresText(1114, "9999-12-31 23:59:59.999999", v);
+    ASSERT_EQ(v.kind, FieldValue::Float);
+    EXPECT_EQ(FormatDateTimeText(v.number), "9999-12-31 23:59:59.999");
+    ReadPostgresText(1184, "9999-12-31 23:59:59.999999+00", v);
+    EXPECT_EQ(FormatDateTimeText(v.number), "9999-12-31 23:59:59.999");
 }
 
 TEST(PostgresValues, ConninfoQuotesEveryValue) {

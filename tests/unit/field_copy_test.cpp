@@ -61,6 +61,32 @@ TEST(CopyField, AendDatumTravelsAsADateTimeNumber) {
     EXPECT_EQ(destination.AsString(), "2024-02-29 13:45:30.250");
 }
 
+// Dates that the calendar cannot hold come from the drivers as the
+// server's text; they stay that text, never another date and never a
+// failed backup.
+TEST(CopyField, DatesTheCalendarCannotHoldStayTheServersText) {
+    std::string buffer;
+    const std::pair<TFieldType, const char*> cases[] = {
+        {ftDate, "infinity"},
+        {ftDateTime, "-infinity"},
+        {ftDate, "4713-01-01 BC"},
+        {ftDateTime, "4713-01-01 00:00:00 BC"},
+        {ftDate, "2020-05-00"},
+        {ftDateTime, "2020-00-00 10:11:12.500"},
+        {ftTime, "24:00:00"},
+    };
+    for (const char* name : {"Datum", "AendDatum"}) {
+        for (const auto& [type, text] : cases) {
+            TField source = Source(name, type);
+            source.Value().SetText(text);
+            TField destination(name, ftDateTime);
+            ASSERT_NO_THROW(CopyField(source, destination, buffer)) << name << " " << text;
+            EXPECT_EQ(destination.Value().kind, FieldValue::Text) << name << " " << text;
+            EXPECT_EQ(destination.AsString(), text) << name;
+        }
+    }
+}
+
 TEST(CopyField, ValuesKeepEveryBitByKind) {
     std::string buffer;
     const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD\xE6\x96\x87";

@@ -10,8 +10,8 @@
 #include "dbaccess/drivers/driver_timeouts.h"
 #include "dbaccess/drivers/mysql_api.h"
 #include "dbaccess/drivers/mysql_column_kind.h"
+#include "dbaccess/drivers/mysql_time_value.h"
 #include "dbaccess/drivers/value_text.h"
-#include "util/date_time_number.h"
 #include "util/text.h"
 
 namespace tunox {
@@ -85,22 +85,12 @@ struct TimeBuffer {
     char spare[32];
 };
 
-double NumberOfTime(const MYSQL_TIME& t, bool timeOnly) {
-    const int ms = static_cast<int>((t.second_part + 500) / 1000);
-    if (timeOnly) {
-        const double seconds = t.hour * 3600.0 + t.minute * 60.0 + t.second + ms / 1000.0;
-        return (t.neg ? -seconds : seconds) / 86400.0;
-    }
-    return EncodeDateTime({static_cast<int>(t.year), static_cast<int>(t.month), static_cast<int>(t.day),
-                           static_cast<int>(t.hour), static_cast<int>(t.minute), static_cast<int>(t.second), ms});
-}
-
 // How each result column is fetched in the binary protocol.
 enum class Fetched { Integer, Unsigned, Double, Decimal, Time, Text, Bytes };
 
 struct ColumnBuffer {
     Fetched fetched = Fetched::Text;
-    bool timeOnly = false;
+    MysqlTimeColumn timeColumn;
     std::int64_t integer = 0;
     double number = 0;
     TimeBuffer time{};
@@ -183,8 +173,10 @@ private:
             case MYSQL_TYPE_TIMESTAMP:
             case MYSQL_TYPE_TIME:
                 b.fetched = Fetched::Time;
-                b.timeOnly = field.type == MYSQL_TYPE_TIME;
-                bind.buffer_type = b.timeOnly ? MYSQL_TYPE_TIME : MYSQL_TYPE_DATETIME;
+                b.timeColumn.timeOnly = field.type == MYSQL_TYPE_TIME;
+                b.timeColumn.dateOnly = field.type == MYSQL_TYPE_DATE || field.type == MYSQL_TYPE_NEWDATE;
+                b.timeColumn.decimals = field.decimals;
+                bind.buffer_type = b.timeColumn.timeOnly ? MYSQL_TYPE_TIME : MYSQL_TYPE_DATETIME;
                 bind.buffer = &b.time.time;
                 bind.buffer_length = sizeof b.time;
                 return;
@@ -192,7 +184,8 @@ private:
                 b.fetched = field.type == MYSQL_TYPE_DECIMAL || field.type == MYSQL_TYPE_NEWDECIMAL ? Fetched::Decimal
                             : kind == ftBlob || kind == ftBytes                                         ? Fetched::Bytes
                                                                                                         : Fetched::Text;
-                // Grows to the longest value met; a longer one is fetched again.
+                // Holds short values; a longer one is fetched again, a
+                // decimal into this buffer, a text or bytes into its field.
                 b.bytes.resize(256);
                 bind.buffer_type = MYSQL_TYPE_STRING;
                 bind.buffer = b.bytes.data();
@@ -226,16 +219,23 @@ private:
                 case Fetched::Integer: value.SetInteger(b.integer); break;
                 case Fetched::Unsigned: value.SetInteger(b.integer); break;
                 case Fetched::Double: value.SetFloat(b.number); break;
-                case Fetched::Time:
-                    // A zero date ("0000-00-00") names no day; it reads as NULL.
-                    if (!b.timeOnly && b.time.time.year == 0 && b.time.time.month == 0 && b.time.time.day == 0)
-                        value.SetNull();
-                    else
-                        value.SetFloat(NumberOfTime(b.time.time, b.timeOnly));
-                    break;
-                case Fetched::Decimal:
+                case Fetched::Time: ReadMysqlTime(b.time.time, b.timeColumn, value); break;
                 case Fetched::Text:
-                case Fetched::Bytes: {
+                case Fetched::Bytes:
+                    if (b.length > b.bytes.size()) {
+                        // A long value is fetched straight into the field,
+                        // so that it is held once besides the client
+                        // library's copy; the column buffer stays small.
+                        value.kind = b.fetched == Fetched::Bytes ? FieldValue::Bytes : FieldValue::Text;
+                        value.text.resize(b.length);
+                        MYSQL_BIND bind = binds_[i];
+                        bind.buffer = value.text.data();
+                        bind.buffer_length = b.length;
+                        if (api.stmt_fetch_column(stmt_, &bind, static_cast<unsigned int>(i), 0) != 0) Fail();
+                        break;
+                    }
+                    [[fallthrough]];
+                case Fetched::Decimal: {
                     if (b.length > b.bytes.size()) {
                         b.bytes.resize(b.length);
                         MYSQL_BIND& bind = binds_[i];

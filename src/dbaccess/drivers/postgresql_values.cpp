@@ -87,6 +87,9 @@ std::string_view WithoutZone(std::string_view text) {
 }
 
 void ReadDateTime(PgOid type, std::string_view text, FieldValue& value) {
+    // A BC date ends in " BC", after the zone of a timestamptz: without
+    // its zone it would read as the same day after Christ.
+    if (text.ends_with(" BC")) return value.SetText(text);
     double number = 0;
     std::string_view plain = (type == kTimestamptz || type == kTimetz) ? WithoutZone(text) : text;
     if (type == kTime || type == kTimetz) {
