@@ -54,6 +54,9 @@ std::vector<const char*> SnapshotBeginStatements(TDbType dbType, std::string_vie
 }
 
 namespace {
+// Whether the dialect's reading runs inside a snapshot of ours.
+bool TakesSnapshot(TDbType dbType) { return !SnapshotBeginStatements(dbType, "").empty(); }
+
 void Execute(TZQuery& query, const char* statement) {
     query.Close();
     query.SQL.Clear();
@@ -69,11 +72,11 @@ void BeginSourceSnapshot(TZQuery& sourceQuery, TDbType dbType) {
 }
 
 void EndSourceSnapshot(TZQuery& sourceQuery, TDbType dbType) {
-    if (!SnapshotBeginStatements(dbType, "").empty()) Execute(sourceQuery, "COMMIT");
+    if (TakesSnapshot(dbType)) Execute(sourceQuery, "COMMIT");
 }
 
 void AbandonSourceSnapshot(TZQuery& sourceQuery, TDbType dbType) {
-    if (!SnapshotBeginStatements(dbType).empty()) Execute(sourceQuery, "ROLLBACK");
+    if (TakesSnapshot(dbType)) Execute(sourceQuery, "ROLLBACK");
 }
 
 }  // namespace tunox

@@ -50,12 +50,23 @@ StatusRow ReadStatus(TZConnection& connection) {
 
 class ServerFaults : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server = new PrivateMariaDb(kSecret); }
+    // A server that cannot be started fails every test of the suite: an
+    // exception here would make GoogleTest report the tests as skipped.
+    static void SetUpTestSuite() {
+        try {
+            server = new PrivateMariaDb(kSecret);
+        } catch (const std::exception& e) {
+            startError = e.what();
+        }
+    }
     static void TearDownTestSuite() {
         delete server;
         server = nullptr;
     }
-    void SetUp() override { ASSERT_TRUE(server->Running()) << "the private server is not running"; }
+    void SetUp() override {
+        ASSERT_NE(server, nullptr) << "the private server did not start: " << startError;
+        ASSERT_TRUE(server->Running()) << "the private server is not running";
+    }
 
     // An INI file that reaches `database` with `password`, plainly or scrambled.
     static void WriteIni(const std::string& path, const std::string& database, const std::string& password,
@@ -67,9 +78,11 @@ protected:
     }
 
     static PrivateMariaDb* server;
+    static std::string startError;
 };
 
 PrivateMariaDb* ServerFaults::server = nullptr;
+std::string ServerFaults::startError;
 
 TEST_F(ServerFaults, SourceKilledInTheMiddleOfTheCopyLeavesNoBackupAndTheStatusAtStarted) {
     const ScratchDatabase database(server->Access(), "killed");

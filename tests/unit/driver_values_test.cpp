@@ -164,11 +164,6 @@ TEST(PostgresValues, DatesOutsideTheCalendarStayText) {
     EXPECT_EQ(FormatDateTimeText(v.number), "9999-12-31 23:59:59.999");
 }
 
-TEST(PostgresValues, ConninfoQuotesEveryValue) {
-    EXPECT_EQ(BuildConninfo({{"host", "127.0.0.1"}, {"password", "a b'c\\d"}, {"dbname", ""}}),
-              "host='127.0.0.1' password='a b\\'c\\\\d' dbname=''");
-}
-
 TEST(ValueText, DoublesAndDatesForTheServer) {
     EXPECT_EQ(ExactFloatText(0.1), "0.1");
     EXPECT_EQ(ExactFloatText(-0.0), "-0");

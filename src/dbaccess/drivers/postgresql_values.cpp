@@ -157,19 +157,4 @@ void ReadPostgresText(PgOid type, std::string_view text, FieldValue& value) {
     }
 }
 
-std::string BuildConninfo(const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::string conninfo;
-    for (const auto& [key, value] : entries) {
-        if (!conninfo.empty()) conninfo += ' ';
-        conninfo += key;
-        conninfo += "='";
-        for (char c : value) {
-            if (c == '\'' || c == '\\') conninfo += '\\';
-            conninfo += c;
-        }
-        conninfo += '\'';
-    }
-    return conninfo;
-}
-
 }  // namespace tunox

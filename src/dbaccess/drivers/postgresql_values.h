@@ -1,11 +1,9 @@
 #pragma once
 // What the PostgreSQL driver reads and writes as text: field kinds by type
-// OID, values from their text form, connection strings with quoting.
+// OID and values from their text form.
 
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "dbaccess/field.h"
 #include "dbaccess/field_type.h"
@@ -20,9 +18,5 @@ TFieldType PostgresColumnKind(PgOid type);
 // extra_float_digits=3) into `value`: integers, exact doubles, bytea bytes,
 // date-time numbers for dates and times, text for the rest.
 void ReadPostgresText(PgOid type, std::string_view text, FieldValue& value);
-
-// "key='value' ..." with every value quoted, so blanks, quotes and
-// backslashes in a password pass unharmed.
-std::string BuildConninfo(const std::vector<std::pair<std::string, std::string>>& entries);
 
 }  // namespace tunox
