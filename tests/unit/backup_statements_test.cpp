@@ -118,7 +118,10 @@ TEST(RedactSecret, HidesThePasswordOnlyWhereItStandsAsAWord) {
         {"password=er user=tunox", "er", "password=*** user=tunox"},
         {"er", "er", "***"},
         {"(on) on; on", "on", "(***) ***; ***"},
-        {"Kennwort „pw1“ falsch", "pw1", "Kennwort „pw1“ falsch"},  // UTF-8 quotes count as letters
+        {"Kennwort „pw1“ falsch", "pw1", "Kennwort „***“ falsch"},
+        {"«pw1» ou –pw1–", "pw1", "«***» ou –***–"},
+        {"Größe pw1", "ße", nullptr},  // letters of other scripts are letters
+        {"éte", "te", nullptr},
         {"a 'p4ss!' b", "p4ss!", "a '***' b"},
         {"aaa aa", "aa", "aaa ***"},
     };
