@@ -1,26 +1,17 @@
 #include "database/access_protocol.h"
 
-#include "util/text.h"
+#include "dbaccess/database_kinds.h"
 
 namespace tunox {
 
 std::string Version7ProtocolName(std::string_view protocol) {
-    static constexpr struct {
-        const char* kind;
-        const char* name;
-    } names[] = {
-        {"sqlite", "sqlite-3"},         {"mariadb", "MariaDB-10"},
-        {"mysql", "mysql-5"},           {"postgresql", "postgresql-9"},
-        {"OleDB", "FreeTDS_MsSQL>=2005"},
-    };
-    for (const auto& entry : names)
-        if (SameText(protocol, entry.kind)) return entry.name;
-    return std::string(protocol);
+    const DatabaseKind* kind = DatabaseKindNamed(protocol);
+    return std::string(kind != nullptr ? kind->versionedProtocol : protocol);
 }
 
 void SetAccessProtocols(TZConnection& source, TZConnection& backup, int majorVersion) {
     if (majorVersion == 7) {
-        backup.Protocol = "sqlite-3";
+        backup.Protocol = Version7ProtocolName("sqlite");
         source.Protocol = Version7ProtocolName(source.Protocol);
     } else {
         backup.Protocol = "sqlite";

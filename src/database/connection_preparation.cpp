@@ -1,6 +1,7 @@
 #include "database/connection_preparation.h"
 
 #include "database/module_state.h"
+#include "dbaccess/database_kinds.h"
 #include "util/library_probe.h"
 #include "util/text.h"
 
@@ -31,6 +32,14 @@ std::string FirstLoadableMysqlLibrary(const LibraryProbe& canLoad) {
     return {};
 }
 
+// Whether the protocol name begins with the name of a database kind that
+// `driver` reaches ("sqlite"; "mariadb" or "mysql").
+bool BeginsWithKindOf(std::string_view protocol, DriverKind driver) {
+    for (const DatabaseKind& kind : kDatabaseKinds)
+        if (kind.driver == driver && StartsWith(protocol, LowerCaseAscii(kind.name))) return true;
+    return false;
+}
+
 }  // namespace
 
 void PrepareConnection(TZConnection& connection) { PrepareConnection(connection, CanLoadLibrary); }
@@ -38,14 +47,23 @@ void PrepareConnection(TZConnection& connection) { PrepareConnection(connection,
 void PrepareConnection(TZConnection& connection, const LibraryProbe& canLoad) {
     const std::string protocol = LowerCaseAscii(connection.Protocol);
     if (connection.LibraryLocation.empty()) {
+        // Only a connection whose protocol is still the kind name "OleDB"
+        // takes the template. A backup run never gets here with it: it
+        // gives the source its versioned protocol name first, and "OleDB"
+        // becomes "FreeTDS_MsSQL>=2005". The branch serves a connection
+        // prepared under the kind names (a naming version other than 7).
         if (StartsWith(protocol, "oledb")) connection.Database = FilledConnectionString(connection);
-        if (StartsWith(protocol, "sqlite")) {
-            if (canLoad("libsqlite3.so.0")) connection.LibraryLocation = "libsqlite3.so.0";
-        } else if (StartsWith(protocol, "mysql") || StartsWith(protocol, "mariadb")) {
+        if (BeginsWithKindOf(protocol, DriverKind::Sqlite)) {
+            const std::string library(DatabaseKindOfDriver(DriverKind::Sqlite).defaultLibraries.front());
+            if (canLoad(library)) connection.LibraryLocation = library;
+        } else if (BeginsWithKindOf(protocol, DriverKind::MySql)) {
+            // The numbered names of older installations first; when none
+            // loads, the driver's own search (database_kinds.h) applies.
             connection.LibraryLocation = FirstLoadableMysqlLibrary(canLoad);
         }
     }
-    if (StartsWith(protocol, "sqlite") && Trim(connection.HostName).empty()) connection.HostName = "localhost";
+    if (BeginsWithKindOf(protocol, DriverKind::Sqlite) && Trim(connection.HostName).empty())
+        connection.HostName = "localhost";
 }
 
 }  // namespace tunox

@@ -1,22 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "dbaccess/db_type.h"
+
 namespace tunox {
-
-// The database type code: selects the SQL dialect and how a source is backed up.
-using TDbType = std::int32_t;
-inline constexpr TDbType dbtSQLite = 0;
-inline constexpr TDbType dbtMySQL = 1;  // also MariaDB
-inline constexpr TDbType dbtFirebird = 2;
-inline constexpr TDbType dbtPostgreSQL = 3;
-inline constexpr TDbType dbtMsSQL = 4;  // first of the MS family, 4 to 7
-inline constexpr TDbType dbtFreeTDSMsSQL = 5;
-inline constexpr TDbType dbtSybase = 6;
-inline constexpr TDbType dbtSybaseMsSQL = 7;
-// What SetupProtocol answers for a protocol text that names no known kind.
-inline constexpr TDbType dbtUnknown = -1;
-
-inline bool IsMsFamily(TDbType type) { return type >= dbtMsSQL && type <= dbtSybaseMsSQL; }
 
 // The status code of the backup record (row 8 of the source's param table).
 using TBackupStatus = std::int32_t;

@@ -1,43 +1,39 @@
 #include "database/protocol_setup.h"
 
 #include "database/module_state.h"
-#include "util/text.h"
+#include "dbaccess/database_kinds.h"
 
 namespace tunox {
+
+namespace {
+bool HasObject(const TStringList& list, std::intptr_t object) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Object(i) == object) return true;
+    return false;
+}
+}  // namespace
 
 void InitProtocolLists() {
     if (ProtocolList) return;
     DbTypeNames = std::make_unique<TStringList>();
-    for (const char* name : {"SQLite", "MySQL", "Firebird", "PostgreSQL", "MsSQL", "FreeTDS MsSQL", "Sybase",
-                             "Sybase MsSQL"})
-        DbTypeNames->Add(name);
+    for (const char* name : kDbTypeNames) DbTypeNames->Add(name);
 
     ProtocolList = std::make_unique<TStringList>();
-    ProtocolList->AddObject("sqlite", dbtSQLite);
-    ProtocolList->AddObject("mariadb", dbtMySQL);
-    ProtocolList->AddObject("mysql", dbtMySQL);
-    ProtocolList->AddObject("postgresql", dbtPostgreSQL);
-    ProtocolList->AddObject("OleDB", dbtMsSQL);
-
-    // Searched by type code, not by name: "UTF8" stands for two codes.
     ClientCodepageList = std::make_unique<TStringList>();
-    ClientCodepageList->AddObject("UTF-8", dbtSQLite);
-    ClientCodepageList->AddObject("utf8", dbtMySQL);
-    ClientCodepageList->AddObject("UTF8", dbtFirebird);
-    ClientCodepageList->AddObject("UTF8", dbtPostgreSQL);
-    ClientCodepageList->AddObject("UTF-8", dbtMsSQL);
+    for (const DatabaseKind& kind : kDatabaseKinds) {
+        if (!kind.name.empty()) ProtocolList->AddObject(std::string(kind.name), kind.type);
+        // One code page per type code, searched by code, not by name:
+        // "UTF8" stands for two codes.
+        if (!HasObject(*ClientCodepageList, kind.type))
+            ClientCodepageList->AddObject(std::string(kind.clientCodepage), kind.type);
+    }
 
     InitTableList();
 }
 
 std::string NormalizeProtocol(std::string_view protocol) {
-    const std::string lower = LowerCaseAscii(protocol);
-    static constexpr std::pair<const char*, const char*> kKinds[] = {
-        {"sqlite", "sqlite"}, {"mariadb", "mariadb"}, {"mysql", "mysql"}, {"postgresql", "postgresql"},
-        {"mssql", "OleDB"}};
-    for (const auto& [part, kind] : kKinds)
-        if (ContainsText(lower, part)) return kind;
-    return std::string(protocol);
+    const DatabaseKind* kind = DatabaseKindOfProtocol(protocol);
+    return std::string(kind != nullptr ? kind->name : protocol);
 }
 
 TDbType SetupProtocol(std::string_view protocol, TZConnection& conn) {

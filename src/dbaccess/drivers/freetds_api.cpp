@@ -94,7 +94,7 @@ FreeTdsApi::~FreeTdsApi() {
 
 std::shared_ptr<const FreeTdsApi> AcquireFreeTdsApi(const std::string& libraryLocation) {
     static std::map<void*, std::weak_ptr<const FreeTdsApi>> loaded;
-    auto library = LoadClientLibrary(libraryLocation, {"libsybdb.so.5"});
+    auto library = LoadClientLibrary(libraryLocation, DriverKind::DbLibrary);
     void* handle = library->Handle();
     if (auto existing = loaded[handle].lock()) return existing;
     auto api = std::make_shared<const FreeTdsApi>(std::move(library));

@@ -49,8 +49,7 @@ MysqlApi::~MysqlApi() { server_end(); }
 std::shared_ptr<const MysqlApi> AcquireMysqlApi(const std::string& libraryLocation) {
     // Keyed by the loader's handle: two names of one file are one library.
     static std::map<void*, std::weak_ptr<const MysqlApi>> loaded;
-    auto library = LoadClientLibrary(libraryLocation, {"libmariadb.so.3", "libmysqlclient.so.21",
-                                                       "libmysqlclient.so.20", "libmysqlclient.so.18"});
+    auto library = LoadClientLibrary(libraryLocation, DriverKind::MySql);
     void* handle = library->Handle();
     if (auto existing = loaded[handle].lock()) return existing;
     auto api = std::make_shared<const MysqlApi>(std::move(library));

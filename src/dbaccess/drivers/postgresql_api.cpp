@@ -3,7 +3,7 @@
 namespace tunox {
 
 PostgresApi::PostgresApi(const std::string& libraryLocation)
-    : library(LoadClientLibrary(libraryLocation, {"libpq.so.5"})) {
+    : library(LoadClientLibrary(libraryLocation, DriverKind::PostgreSql)) {
     const SharedLibrary& l = *library;
     l.Load(connectdbParams, "PQconnectdbParams");
     l.Load(conndefaults, "PQconndefaults");

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "dbaccess/database_error.h"
+#include "dbaccess/database_kinds.h"
 
 namespace tunox {
 
@@ -38,13 +39,12 @@ void* SharedLibrary::Symbol(const char* symbol) const {
 
 void* SharedLibrary::OptionalSymbol(const char* symbol) const { return dlsym(handle_, symbol); }
 
-std::unique_ptr<SharedLibrary> LoadClientLibrary(const std::string& location,
-                                                 const std::vector<std::string>& defaultNames) {
+std::unique_ptr<SharedLibrary> LoadClientLibrary(const std::string& location, DriverKind driver) {
     if (!location.empty()) return std::make_unique<SharedLibrary>(location);
     std::string reasons;
-    for (const std::string& name : defaultNames) {
+    for (const std::string_view name : DatabaseKindOfDriver(driver).defaultLibraries) {
         try {
-            return std::make_unique<SharedLibrary>(name);
+            return std::make_unique<SharedLibrary>(std::string(name));
         } catch (const EDatabaseError& error) {
             if (!reasons.empty()) reasons += "; ";
             reasons += error.Message();

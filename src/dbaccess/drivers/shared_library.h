@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "dbaccess/driver_kind.h"
+
 namespace tunox {
 
 class SharedLibrary {
@@ -45,8 +47,7 @@ private:
 };
 
 // The library a connection uses: `location` when it is set, otherwise the
-// first of the driver's default names that loads.
-std::unique_ptr<SharedLibrary> LoadClientLibrary(const std::string& location,
-                                                 const std::vector<std::string>& defaultNames);
+// first of the default names of the driver's database kind that loads.
+std::unique_ptr<SharedLibrary> LoadClientLibrary(const std::string& location, DriverKind driver);
 
 }  // namespace tunox

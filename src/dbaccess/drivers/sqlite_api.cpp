@@ -3,7 +3,7 @@
 namespace tunox {
 
 SqliteApi::SqliteApi(const std::string& libraryLocation)
-    : library(LoadClientLibrary(libraryLocation, {"libsqlite3.so.0"})) {
+    : library(LoadClientLibrary(libraryLocation, DriverKind::Sqlite)) {
     const SharedLibrary& l = *library;
     l.Load(open_v2, "sqlite3_open_v2");
     l.Load(close_v2, "sqlite3_close_v2");
