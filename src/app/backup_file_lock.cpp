@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "util/app_path.h"
+#include "util/file_descriptor.h"
 
 namespace tunox {
 
@@ -22,8 +23,7 @@ constexpr auto kRetryStep = std::chrono::milliseconds(50);
 // owner may have removed it between our open and our flock.
 bool StillNamed(int fd, const std::string& path) {
     struct stat opened {}, named {};
-    return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-           opened.st_ino == named.st_ino;
+    return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && SameFile(opened, named);
 }
 
 }  // namespace
@@ -36,19 +36,16 @@ BackupFileLock::BackupFileLock(const std::string& backupFileName)
     : lockFileName_(BackupLockFileName(backupFileName)) {
     const auto deadline = std::chrono::steady_clock::now() + kRetryFor;
     for (;;) {
-        const int fd = open(lockFileName_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) return;  // no lock can be had here; see the header
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (StillNamed(fd, lockFileName_)) {
-                fd_ = fd;
+        FileDescriptor fd(open(lockFileName_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (!fd.valid()) return;  // no lock can be had here; see the header
+        if (flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+            if (StillNamed(fd.get(), lockFileName_)) {
+                fd_ = std::move(fd);
                 return;
             }
-            close(fd);  // a removed lock file: take the new one
-            continue;
+            continue;  // a removed lock file: take the new one
         }
-        const int error = errno;
-        close(fd);
-        if (error != EWOULDBLOCK) return;
+        if (errno != EWOULDBLOCK) return;
         if (std::chrono::steady_clock::now() >= deadline) {
             heldByAnother_ = true;
             return;
@@ -58,19 +55,15 @@ BackupFileLock::BackupFileLock(const std::string& backupFileName)
 }
 
 BackupFileLock::~BackupFileLock() {
-    if (fd_ < 0) return;
-    // Removed while still held, so that a run waiting on this file sees
-    // that it is gone and makes a new one.
-    unlink(lockFileName_.c_str());
-    close(fd_);
+    // Removed while still held (the descriptor closes after this), so that
+    // a run waiting on this file sees that it is gone and makes a new one.
+    if (fd_.valid()) unlink(lockFileName_.c_str());
 }
 
 bool BackupFileLock::IsHeld(const std::string& backupFileName) {
-    const int fd = open(BackupLockFileName(backupFileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    close(fd);  // releases the shared lock, if it was taken
-    return held;
+    // Closing the descriptor releases the shared lock, if it was taken.
+    const FileDescriptor fd(open(BackupLockFileName(backupFileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    return fd.valid() && flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 }  // namespace tunox

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "util/file_descriptor.h"
+
 namespace tunox {
 
 // "<folder>/.<name>.lock" for the backup file "<folder>/<name>".
@@ -28,14 +30,14 @@ public:
 
     // Another run holds the lock: this run must not touch the backup file.
     bool HeldByAnotherRun() const { return heldByAnother_; }
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return fd_.valid(); }
 
     // Whether some run holds the lock of `backupFileName` right now.
     static bool IsHeld(const std::string& backupFileName);
 
 private:
     std::string lockFileName_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     bool heldByAnother_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "database/module_state.h"
+#include "util/file_descriptor.h"
 
 namespace tunox {
 
@@ -11,7 +12,7 @@ bool IsSourceDatabaseFile(const std::string& path) {
     struct stat source {};
     struct stat other {};
     if (stat(SourceConnection->Database.c_str(), &source) != 0 || stat(path.c_str(), &other) != 0) return false;
-    return source.st_dev == other.st_dev && source.st_ino == other.st_ino;
+    return SameFile(source, other);
 }
 
 }  // namespace tunox

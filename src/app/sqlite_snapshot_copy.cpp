@@ -115,7 +115,7 @@ public:
     // The name still leads to the file opened here.
     void CheckStillNamed() const {
         struct stat named {};
-        if (stat(path_.c_str(), &named) != 0 || named.st_dev != info_.st_dev || named.st_ino != info_.st_ino)
+        if (stat(path_.c_str(), &named) != 0 || !SameFile(named, info_))
             throw CopyFailure{"\"" + path_ + "\" was replaced while it was being copied"};
     }
 

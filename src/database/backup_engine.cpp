@@ -21,8 +21,6 @@ namespace tunox {
 
 namespace {
 
-constexpr const char* CheckConnectionLine = " Check the connection with Tunox and use the same INI file for backup.";
-
 void PrintLines(const TStringList& lines) {
     for (const auto& line : lines) std::cout << line.text << '\n';
     std::cout.flush();

@@ -9,8 +9,6 @@
 namespace tunox {
 
 namespace {
-constexpr const char* CheckConnectionLine = " Check the connection with Tunox and use the same INI file for backup.";
-
 std::string FirstTwoParts(std::vector<std::string> parts) {
     parts.resize(2);
     return JoinDelimitedText(parts, '.');

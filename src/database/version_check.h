@@ -9,6 +9,10 @@
 
 namespace tunox {
 
+// The line that follows each connection and version error of a backup run.
+inline constexpr const char* CheckConnectionLine =
+    " Check the connection with Tunox and use the same INI file for backup.";
+
 // Compares the source's version text with `programVersion`. True when
 // accepted; otherwise the error lines are added to `lines`.
 bool CheckVersionText(std::string_view sourceVersion, std::string_view programVersion, TStringList& lines);

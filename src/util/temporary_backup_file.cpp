@@ -19,8 +19,6 @@ constexpr std::string_view kTemporarySuffix = ".tmp";
 // What SQLite may add beside a database file that it writes.
 constexpr std::string_view kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 void RemoveRegularFile(const std::string& path) {
     struct stat info {};
     if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
@@ -56,34 +54,31 @@ std::optional<std::string> BackupNameOfTemporaryFile(const std::string& fileName
 
 TemporaryBackupFile::TemporaryBackupFile(std::string backupFileName, mode_t mode)
     : backupFileName_(std::move(backupFileName)), path_(TemporaryBackupFileName(backupFileName_, getpid())) {
-    const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    FileDescriptor fd(open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid()) {
         createError_ = Reason("cannot create \"" + path_ + "\"");
         return;
     }
     // Set after the creation, so that the umask does not narrow the bits
     // that the backup is meant to carry.
-    if (fchmod(fd, mode & 0777) != 0) {
+    if (fchmod(fd.get(), mode & 0777) != 0) {
         createError_ = Reason("cannot set the permissions of \"" + path_ + "\"");
-        close(fd);
         unlink(path_.c_str());
         return;
     }
-    fd_ = fd;
+    fd_ = std::move(fd);
 }
 
 TemporaryBackupFile::~TemporaryBackupFile() {
-    if (fd_ < 0) return;
-    if (!committed_) {
-        if (StillOurs()) unlink(path_.c_str());
-        for (const std::string_view companion : kCompanionSuffixes) RemoveRegularFile(path_ + std::string(companion));
-    }
-    close(fd_);
+    if (!fd_.valid() || committed_) return;
+    if (StillOurs()) unlink(path_.c_str());
+    for (const std::string_view companion : kCompanionSuffixes) RemoveRegularFile(path_ + std::string(companion));
 }
 
 bool TemporaryBackupFile::StillOurs() const {
     struct stat opened {}, named {};
-    return fd_ >= 0 && fstat(fd_, &opened) == 0 && lstat(path_.c_str(), &named) == 0 && SameFile(opened, named);
+    return fd_.valid() && fstat(fd_.get(), &opened) == 0 && lstat(path_.c_str(), &named) == 0 &&
+           SameFile(opened, named);
 }
 
 bool TemporaryBackupFile::Commit(std::string* reason) {
@@ -91,8 +86,8 @@ bool TemporaryBackupFile::Commit(std::string* reason) {
         if (reason != nullptr) *reason = Reason(what);
         return false;
     };
-    if (fd_ < 0) return fail("no temporary file");
-    if (fsync(fd_) != 0) return fail("cannot write \"" + path_ + "\"");
+    if (!fd_.valid()) return fail("no temporary file");
+    if (fsync(fd_.get()) != 0) return fail("cannot write \"" + path_ + "\"");
     const std::string renaming = "cannot rename \"" + path_ + "\" to \"" + backupFileName_ + "\"";
     struct stat named {};
     if (lstat(path_.c_str(), &named) != 0) return fail(renaming);  // the folder is gone, say

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "util/file_descriptor.h"
+
 namespace tunox {
 
 // "<folder>/.<name>.<pid>.tmp" for the backup file "<folder>/<name>".
@@ -36,11 +38,11 @@ public:
     TemporaryBackupFile(const TemporaryBackupFile&) = delete;
     TemporaryBackupFile& operator=(const TemporaryBackupFile&) = delete;
 
-    bool Created() const { return fd_ >= 0; }
+    bool Created() const { return fd_.valid(); }
     // Why the file could not be created, with the system's reason.
     const std::string& CreateError() const { return createError_; }
     const std::string& Path() const { return path_; }
-    int Fd() const { return fd_; }
+    int Fd() const { return fd_.get(); }
 
     // Whether the temporary name still leads to the file made here (nobody
     // has put another file or a link in its place).
@@ -55,7 +57,7 @@ public:
 private:
     std::string backupFileName_;
     std::string path_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::string createError_;
     bool committed_ = false;
 };
