@@ -127,6 +127,11 @@ void TField::Clear() {
     value_.SetNull();
 }
 
+void TField::TakeValue(FieldValue&& value) {
+    Assign();
+    value_ = std::move(value);
+}
+
 void TField::SaveToStream(std::string& stream) const {
     if (value_.kind == FieldValue::Text || value_.kind == FieldValue::Bytes)
         stream.assign(value_.text);

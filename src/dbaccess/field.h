@@ -57,6 +57,8 @@ public:
     void SetAsDateTime(double value);
     void SetAsBytes(std::string_view value);
     void Clear();  // an explicit NULL
+    // Assigns a value whole, taking over its buffer instead of copying it.
+    void TakeValue(FieldValue&& value);
 
     // Blob content as a whole, through a reusable byte buffer.
     void SaveToStream(std::string& stream) const;

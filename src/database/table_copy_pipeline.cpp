@@ -1,0 +1,129 @@
+#include "database/table_copy_pipeline.h"
+
+#include "database/field_copy.h"
+#include "database/table_copy.h"
+#include "dbaccess/database_error.h"
+#include "util/text.h"
+
+namespace tunox {
+
+namespace {
+
+// A source column and the position of the backup column of the same name
+// (letter case ignored) in the plan's columns.
+struct ColumnPair {
+    int source;
+    int destination;
+};
+
+std::vector<ColumnPair> PairColumns(TZQuery& source, const std::vector<ColumnInfo>& backupColumns) {
+    std::vector<ColumnPair> pairs;
+    for (int s = 0; s < source.FieldCount(); ++s) {
+        const std::string& name = source.Fields(s).FieldName();
+        for (std::size_t d = 0; d < backupColumns.size(); ++d) {
+            if (SameText(backupColumns[d].name, name)) {
+                pairs.push_back({s, static_cast<int>(d)});
+                break;
+            }
+        }
+    }
+    return pairs;
+}
+
+}  // namespace
+
+TableCopyPipeline::TableCopyPipeline(std::vector<TableCopyPlan> plan, TZQuery& source, TDbType sourceType,
+                                     QueueLimits limits)
+    : plan_(std::move(plan)), source_(source), sourceType_(sourceType), queue_(limits),
+      reader_([this] { ReadAllTables(); }) {}
+
+TableCopyPipeline::~TableCopyPipeline() {
+    queue_.Abandon();
+    if (reader_.joinable()) reader_.join();
+}
+
+void TableCopyPipeline::ReadAllTables() noexcept {
+    try {
+        for (const TableCopyPlan& table : plan_) {
+            ReadTable(table);
+            if (abandoned_) break;
+        }
+    } catch (...) {
+        readFailure_ = std::current_exception();
+    }
+    queue_.FinishInput();
+}
+
+void TableCopyPipeline::ReadTable(const TableCopyPlan& plan) {
+    OpenSourceTable(source_, plan.table, sourceType_);
+    const std::vector<ColumnPair> pairs = PairColumns(source_, plan.backupColumns);
+
+    // Each value is converted into a field of the backup column's kind, by
+    // the same rules as a copy straight into the backup row, and its
+    // content then moved into the record.
+    std::vector<TField> converted;
+    converted.reserve(pairs.size());
+    for (const ColumnPair& pair : pairs) {
+        const ColumnInfo& column = plan.backupColumns[static_cast<std::size_t>(pair.destination)];
+        converted.emplace_back(column.name, column.type);
+    }
+    std::string blobBuffer;  // one buffer serves every blob of the table
+
+    while (!source_.Eof()) {
+        CopyItem row;
+        row.values.resize(pairs.size());
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            TField& field = converted[k];
+            CopyField(source_.Fields(pairs[k].source), field, blobBuffer);
+            CarriedValue& carried = row.values[k];
+            carried.destination = pairs[k].destination;
+            carried.assigned = field.Assigned();
+            carried.value = std::move(field.Value());
+            field.Value().SetNull();
+            field.SetAssigned(false);
+            field.SetModified(false);
+        }
+        if (!queue_.Push(std::move(row))) {
+            abandoned_ = true;
+            return;
+        }
+        source_.Next();
+    }
+    CopyItem end;
+    end.endOfTable = true;
+    if (!queue_.Push(std::move(end))) abandoned_ = true;
+}
+
+void TableCopyPipeline::WriteNextTable(TZQuery& backup, const std::string& table) {
+    if (nextTable_ >= plan_.size() || plan_[nextTable_].table != table)
+        throw EDatabaseError("Table " + table + " is not the next table of the copy");
+    ++nextTable_;
+    OpenBackupTable(backup, table);
+    for (;;) {
+        std::optional<CopyItem> item = queue_.Pop();
+        if (!item) RaiseReadFailure();
+        if (item->endOfTable) return;
+        backup.Append();
+        for (CarriedValue& carried : item->values) {
+            TField& field = backup.Fields(carried.destination);
+            field.SetReadOnly(false);
+            if (carried.assigned) field.TakeValue(std::move(carried.value));
+        }
+        backup.Post();
+    }
+}
+
+void TableCopyPipeline::Finish() {
+    if (reader_.joinable()) reader_.join();
+    if (readFailure_) std::rethrow_exception(readFailure_);
+}
+
+void TableCopyPipeline::RaiseReadFailure() {
+    // The input ends early only after a failure: the reader stored it
+    // before finishing the input, and the queue's lock orders the two.
+    if (reader_.joinable()) reader_.join();
+    if (readFailure_) std::rethrow_exception(readFailure_);
+    throw EDatabaseError("The source rows ended before the copy was complete");
+}
+
+}  // namespace tunox
