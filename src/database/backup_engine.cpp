@@ -114,6 +114,7 @@ void CopyAllTables(DeferredIndexes& indexes) {
             const std::string& table = (*TableList)[i];
             if (Verbose) std::cout << table << std::endl;
             pipeline.WriteNextTable(*BackupQuery, table);
+            // Made while the reader goes on with the next table.
             indexes.CreateFor(*BackupQuery, table);
         }
         pipeline.Finish();

@@ -2,37 +2,45 @@
 
 namespace tunox {
 
-std::size_t CopyItem::Bytes() const {
-    std::size_t bytes = sizeof(CopyItem) + values.capacity() * sizeof(CarriedValue);
+namespace {
+// A value buffer larger than this (a photo) is freed rather than kept for
+// reuse: kept, every batch in circulation could hold one.
+constexpr std::size_t kReusedValueCapacity = 64 * 1024;
+}  // namespace
+
+std::size_t CopyBatch::Bytes() const {
+    std::size_t bytes = sizeof(CopyBatch) + values.capacity() * sizeof(CarriedValue);
     for (const CarriedValue& carried : values) bytes += carried.value.text.capacity();
     return bytes;
 }
 
-bool RowQueue::Push(CopyItem&& item) {
-    const std::size_t bytes = item.Bytes();
+bool RowQueue::Push(CopyBatch&& batch) {
+    const std::size_t bytes = batch.Bytes();
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] {
-        if (abandoned_ || items_.empty()) return true;
-        return items_.size() < limits_.rows && bytes_ + bytes <= limits_.bytes;
+        if (abandoned_ || batches_.empty()) return true;
+        return rows_ + batch.rows <= limits_.rows && bytes_ + bytes <= limits_.bytes;
     });
     if (abandoned_) return false;
-    items_.emplace_back(std::move(item), bytes);
+    rows_ += batch.rows;
     bytes_ += bytes;
+    batches_.push_back({std::move(batch), bytes});
     lock.unlock();
     changed_.notify_all();
     return true;
 }
 
-std::optional<CopyItem> RowQueue::Pop() {
+std::optional<CopyBatch> RowQueue::Pop() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return abandoned_ || inputFinished_ || !items_.empty(); });
-    if (abandoned_ || items_.empty()) return std::nullopt;
-    std::optional<CopyItem> item(std::move(items_.front().first));
-    bytes_ -= items_.front().second;
-    items_.pop_front();
+    changed_.wait(lock, [&] { return abandoned_ || inputFinished_ || !batches_.empty(); });
+    if (abandoned_ || batches_.empty()) return std::nullopt;
+    std::optional<CopyBatch> batch(std::move(batches_.front().batch));
+    rows_ -= batch->rows;
+    bytes_ -= batches_.front().bytes;
+    batches_.pop_front();
     lock.unlock();
     changed_.notify_all();
-    return item;
+    return batch;
 }
 
 void RowQueue::FinishInput() {
@@ -44,14 +52,32 @@ void RowQueue::FinishInput() {
 }
 
 void RowQueue::Abandon() {
-    std::deque<std::pair<CopyItem, std::size_t>> dropped;
+    std::deque<Queued> dropped;
     {
         std::lock_guard lock(mutex_);
         abandoned_ = true;
-        dropped.swap(items_);
+        dropped.swap(batches_);
+        rows_ = 0;
         bytes_ = 0;
     }
     changed_.notify_all();
 }  // the dropped rows are freed here, outside the lock
+
+void RowQueue::GiveBack(CopyBatch&& batch) {
+    for (CarriedValue& carried : batch.values)
+        if (carried.value.text.capacity() > kReusedValueCapacity) carried.value = FieldValue();
+    batch.rows = 0;
+    batch.endOfTable = false;
+    std::lock_guard lock(mutex_);
+    spent_.push_back(std::move(batch));
+}
+
+CopyBatch RowQueue::TakeSpent() {
+    std::lock_guard lock(mutex_);
+    if (spent_.empty()) return {};
+    CopyBatch batch = std::move(spent_.back());
+    spent_.pop_back();
+    return batch;
+}
 
 }  // namespace tunox

@@ -57,41 +57,61 @@ void TableCopyPipeline::ReadAllTables() noexcept {
 void TableCopyPipeline::ReadTable(const TableCopyPlan& plan) {
     OpenSourceTable(source_, plan.table, sourceType_);
     const std::vector<ColumnPair> pairs = PairColumns(source_, plan.backupColumns);
+    const std::size_t columns = pairs.size();
 
     // Each value is converted into a field of the backup column's kind, by
-    // the same rules as a copy straight into the backup row, and its
-    // content then moved into the record.
+    // the same rules as a copy straight into the backup row, and then
+    // exchanged with a value of the batch: the value moves into the batch,
+    // and the field keeps a spent buffer to convert the next row into.
     std::vector<TField> converted;
-    converted.reserve(pairs.size());
+    converted.reserve(columns);
     for (const ColumnPair& pair : pairs) {
         const ColumnInfo& column = plan.backupColumns[static_cast<std::size_t>(pair.destination)];
         converted.emplace_back(column.name, column.type);
     }
     std::string blobBuffer;  // one buffer serves every blob of the table
 
-    while (!source_.Eof()) {
-        CopyItem row;
-        row.values.resize(pairs.size());
-        for (std::size_t k = 0; k < pairs.size(); ++k) {
-            TField& field = converted[k];
-            CopyField(source_.Fields(pairs[k].source), field, blobBuffer);
-            CarriedValue& carried = row.values[k];
-            carried.destination = pairs[k].destination;
-            carried.assigned = field.Assigned();
-            carried.value = std::move(field.Value());
-            field.Value().SetNull();
-            field.SetAssigned(false);
-            field.SetModified(false);
+    CopyBatch batch = queue_.TakeSpent();
+    batch.values.resize(columns * kBatchRows);
+    std::size_t batchBytes = 0;
+    // Hands the batch's whole rows over; false when the writer gave up.
+    const auto pushBatch = [&](bool endOfTable) {
+        batch.values.resize(batch.rows * columns);
+        batch.endOfTable = endOfTable;
+        if (!queue_.Push(std::move(batch))) return false;
+        batch = queue_.TakeSpent();
+        batch.values.resize(columns * kBatchRows);
+        batchBytes = 0;
+        return true;
+    };
+    try {
+        while (!source_.Eof()) {
+            CarriedValue* row = batch.values.data() + batch.rows * columns;
+            for (std::size_t k = 0; k < columns; ++k) {
+                TField& field = converted[k];
+                CopyField(source_.Fields(pairs[k].source), field, blobBuffer);
+                CarriedValue& carried = row[k];
+                carried.destination = pairs[k].destination;
+                carried.assigned = field.Assigned();
+                std::swap(carried.value, field.Value());
+                batchBytes += carried.value.text.size();
+                field.SetAssigned(false);
+                field.SetModified(false);
+            }
+            ++batch.rows;
+            source_.Next();
+            if ((batch.rows == kBatchRows || batchBytes >= kBatchBytes) && !pushBatch(false)) {
+                abandoned_ = true;
+                return;
+            }
         }
-        if (!queue_.Push(std::move(row))) {
-            abandoned_ = true;
-            return;
-        }
-        source_.Next();
+    } catch (...) {
+        // The rows read before the failure still reach the writer, so that
+        // the copy fails at the row where it would have without the queue.
+        pushBatch(false);
+        throw;
     }
-    CopyItem end;
-    end.endOfTable = true;
-    if (!queue_.Push(std::move(end))) abandoned_ = true;
+    if (!pushBatch(true)) abandoned_ = true;
 }
 
 void TableCopyPipeline::WriteNextTable(TZQuery& backup, const std::string& table) {
@@ -100,16 +120,22 @@ void TableCopyPipeline::WriteNextTable(TZQuery& backup, const std::string& table
     ++nextTable_;
     OpenBackupTable(backup, table);
     for (;;) {
-        std::optional<CopyItem> item = queue_.Pop();
-        if (!item) RaiseReadFailure();
-        if (item->endOfTable) return;
-        backup.Append();
-        for (CarriedValue& carried : item->values) {
-            TField& field = backup.Fields(carried.destination);
-            field.SetReadOnly(false);
-            if (carried.assigned) field.TakeValue(std::move(carried.value));
+        std::optional<CopyBatch> batch = queue_.Pop();
+        if (!batch) RaiseReadFailure();
+        const std::size_t columns = batch->rows == 0 ? 0 : batch->values.size() / batch->rows;
+        for (std::size_t r = 0; r < batch->rows; ++r) {
+            backup.Append();
+            for (std::size_t k = 0; k < columns; ++k) {
+                CarriedValue& carried = batch->values[r * columns + k];
+                TField& field = backup.Fields(carried.destination);
+                field.SetReadOnly(false);
+                if (carried.assigned) field.ExchangeValue(carried.value);
+            }
+            backup.Post();
         }
-        backup.Post();
+        const bool end = batch->endOfTable;
+        queue_.GiveBack(std::move(*batch));
+        if (end) return;
     }
 }
 

@@ -14,9 +14,10 @@
 // - The calling thread (the writer) owns the backup query and connection,
 //   the console output and everything else; it takes the rows off the queue
 //   and appends them.
-// - Rows cross as owned value records (CopyItem): moved through the queue,
-//   never shared; blob content is moved, not copied. The queue is the only
-//   state both threads touch, and it is guarded by its own lock.
+// - Rows cross as owned value records (CopyBatch, a batch of rows): moved
+//   through the queue, never shared; blob content is moved, not copied.
+//   Spent batches go back to the reader to be filled again. The queue is
+//   the only state both threads touch, and it is guarded by its own lock.
 // - A failure of the reading thread is kept and raised on the writing thread
 //   when it reaches that point of the stream: for the writer, the copy fails
 //   where it would have failed had it read the rows itself. A failure of
@@ -48,8 +49,11 @@ struct TableCopyPlan {
 };
 
 // Enough rows in flight to keep both threads busy; the byte cap bounds the
-// memory they hold (a larger row still passes, alone).
-inline constexpr QueueLimits kCopyQueueLimits{1024, 4 * 1024 * 1024};
+// memory they hold (a larger row still passes, alone). A batch closes at
+// kBatchRows rows or once its values reach kBatchBytes.
+inline constexpr QueueLimits kCopyQueueLimits{4096, 4 * 1024 * 1024};
+inline constexpr std::size_t kBatchRows = 256;
+inline constexpr std::size_t kBatchBytes = 256 * 1024;
 
 class TableCopyPipeline {
 public:

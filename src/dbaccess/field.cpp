@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "dbaccess/database_error.h"
 #include "util/date_time_number.h"
@@ -127,9 +128,9 @@ void TField::Clear() {
     value_.SetNull();
 }
 
-void TField::TakeValue(FieldValue&& value) {
+void TField::ExchangeValue(FieldValue& value) {
     Assign();
-    value_ = std::move(value);
+    std::swap(value_, value);
 }
 
 void TField::SaveToStream(std::string& stream) const {

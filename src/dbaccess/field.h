@@ -57,8 +57,10 @@ public:
     void SetAsDateTime(double value);
     void SetAsBytes(std::string_view value);
     void Clear();  // an explicit NULL
-    // Assigns a value whole, taking over its buffer instead of copying it.
-    void TakeValue(FieldValue&& value);
+    // Assigns `value` whole by exchanging it with the field's value: the
+    // field takes over its buffer instead of copying it, and `value` is left
+    // holding the field's former value (whose buffer can serve again).
+    void ExchangeValue(FieldValue& value);
 
     // Blob content as a whole, through a reusable byte buffer.
     void SaveToStream(std::string& stream) const;
