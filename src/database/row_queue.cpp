@@ -1,5 +1,7 @@
 #include "database/row_queue.h"
 
+#include <string>
+
 namespace tunox {
 
 namespace {
@@ -65,7 +67,11 @@ void RowQueue::Abandon() {
 
 void RowQueue::GiveBack(CopyBatch&& batch) {
     for (CarriedValue& carried : batch.values)
-        if (carried.value.text.capacity() > kReusedValueCapacity) carried.value = FieldValue();
+        if (carried.value.text.capacity() > kReusedValueCapacity) {
+            // Swapped out: assigning an empty string would keep the buffer.
+            std::string().swap(carried.value.text);
+            carried.value.SetNull();
+        }
     batch.rows = 0;
     batch.endOfTable = false;
     std::lock_guard lock(mutex_);
