@@ -1,5 +1,8 @@
 #include "database/table_copy_pipeline.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include "database/field_copy.h"
 #include "database/table_copy.h"
 #include "dbaccess/database_error.h"
@@ -30,12 +33,30 @@ std::vector<ColumnPair> PairColumns(TZQuery& source, const std::vector<ColumnInf
     return pairs;
 }
 
+// Starts `work` on a new thread that has every asynchronous signal blocked,
+// so that signals (an interrupt, a termination request) still reach the
+// main thread as they did before there was a second one. The new thread
+// inherits the mask at creation, so no signal can slip in before it is set.
+template <class Work>
+std::thread StartWithSignalsBlocked(Work work) {
+    sigset_t blocked, previous;
+    sigfillset(&blocked);
+    // Faults of the thread itself must still end the process at once.
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) sigdelset(&blocked, fault);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    struct RestoreMask {
+        sigset_t mask;
+        ~RestoreMask() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+    } restore{previous};
+    return std::thread(std::move(work));
+}
+
 }  // namespace
 
 TableCopyPipeline::TableCopyPipeline(std::vector<TableCopyPlan> plan, TZQuery& source, TDbType sourceType,
                                      QueueLimits limits)
     : plan_(std::move(plan)), source_(source), sourceType_(sourceType), queue_(limits),
-      reader_([this] { ReadAllTables(); }) {}
+      reader_(StartWithSignalsBlocked([this] { ReadAllTables(); })) {}
 
 TableCopyPipeline::~TableCopyPipeline() {
     queue_.Abandon();

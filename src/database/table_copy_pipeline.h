@@ -27,7 +27,9 @@
 //   inactivity timeouts), so no thread outlives the pipeline.
 //
 // Single-threaded code stays single-threaded: the access layer is not made
-// thread-safe; each of its objects is used by one thread at a time.
+// thread-safe; each of its objects is used by one thread at a time. The
+// reading thread blocks the asynchronous signals, so they are handled on
+// the main thread as before.
 
 #include <exception>
 #include <string>
