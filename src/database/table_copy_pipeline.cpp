@@ -114,7 +114,7 @@ void TableCopyPipeline::ReadTable(const TableCopyPlan& plan) {
                 CarriedValue& carried = row[k];
                 carried.destination = pairs[k].destination;
                 carried.assigned = field.Assigned();
-                std::swap(carried.value, field.Value());
+                carried.value.Swap(field.Value());
                 batchBytes += carried.value.text.size();
                 field.SetAssigned(false);
                 field.SetModified(false);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <utility>
 
 #include "dbaccess/database_error.h"
 #include "util/date_time_number.h"
@@ -130,7 +129,7 @@ void TField::Clear() {
 
 void TField::ExchangeValue(FieldValue& value) {
     Assign();
-    std::swap(value_, value);
+    value_.Swap(value);
 }
 
 void TField::SaveToStream(std::string& stream) const {

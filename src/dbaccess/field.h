@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dbaccess/field_type.h"
 
@@ -26,6 +27,13 @@ struct FieldValue {
     void SetFloat(double v) { kind = Float; number = v; }
     void SetText(std::string_view v) { kind = Text; text.assign(v.data(), v.size()); }
     void SetBytes(std::string_view v) { kind = Bytes; text.assign(v.data(), v.size()); }
+    // Member by member: the text buffers change hands, nothing is copied.
+    void Swap(FieldValue& other) noexcept {
+        std::swap(kind, other.kind);
+        std::swap(integer, other.integer);
+        std::swap(number, other.number);
+        text.swap(other.text);
+    }
 };
 
 class TField {
