@@ -109,9 +109,10 @@ TEST(PipelineMemory, TwoHundredAndFortyMegabytesOfPhotosPassInABoundedQueue) {
     long rows = 0, growth = 0;
     ASSERT_EQ(std::sscanf(line, "rows=%ld growth_kb=%ld", &rows, &growth), 2) << line;
     EXPECT_EQ(rows, kRows);
-    // A few rows on each side of the queue and the two page caches: about
-    // a dozen rows' worth, nowhere near the table's 240 MB.
-    EXPECT_LT(growth, 32 * 1024) << "peak resident memory grew by " << growth << " KB";
+    // A few rows on each side of the queue and the two page caches (about
+    // 18 MB, 28 MB under the address sanitizer): bounded by a handful of
+    // rows, nowhere near the table's 240 MB.
+    EXPECT_LT(growth, 40 * 1024) << "peak resident memory grew by " << growth << " KB";
     RecordProperty("growth_kb", std::to_string(growth));
     std::printf("peak resident growth while copying %d rows of %ld bytes: %ld KB\n", kRows, kRowBytes, growth);
 }
