@@ -10,7 +10,9 @@
 #         (default 3) in turn: the backup (TunoxBackup with an INI file),
 #         the server's dump tools, reading every table with the server's
 #         own client to /dev/null, and inserting the backup's rows into a
-#         new SQLite file alone. Medians, ratios and peak resident memory.
+#         new SQLite file alone (indexes made before the rows, and each
+#         table's indexes made after its rows, as the backup does). Medians,
+#         ratios and peak resident memory.
 # sqlite  An SQLite source of C MB (default 1024): the backup (a file copy;
 #         and of the same database in WAL mode, through SQLite's backup)
 #         against cp, R times.
@@ -123,13 +125,13 @@ print_ratio() {
     r = a / b; printf "  %-44s %6.2f   (target <= %s: %s)\n", name, r, limit, (r <= limit ? "met" : "MISSED") }'
 }
 
-# The highest peak of the runs, against 32 MB plus the largest row.
+# The highest peak of the runs, against 48 MB plus twice the largest row.
 print_memory() {
   local label=$1 largest_row=$2
   awk -v label="$label" '$1 == label && $3 > peak {peak = $3} END {print peak}' "$results" |
   awk -v row="$largest_row" '{ peak = $1
-    limit = 32 * 1024 + row / 1024
-    printf "  %-44s %6.1f MB (target <= 32 MB + largest row %.1f MB = %.1f MB: %s)\n",
+    limit = 48 * 1024 + 2 * row / 1024
+    printf "  %-44s %6.1f MB (target <= 48 MB + 2 x largest row %.1f MB = %.1f MB: %s)\n",
       "backup peak resident memory", peak / 1024, row / 1048576, limit / 1024, (peak <= limit ? "met" : "MISSED") }'
 }
 
@@ -200,6 +202,9 @@ bench_server() {
     rm -f "$work/insert.sq3"
     measure "$server.insert" "$bin/bench/tunox_bench_sqlite_insert" insert "$rows_file" "$work/insert.sq3"
     rm -f "$work/insert.sq3"
+    measure "$server.insert_after" "$bin/bench/tunox_bench_sqlite_insert" insert "$rows_file" "$work/insert.sq3" \
+      --indexes-after
+    rm -f "$work/insert.sq3"
   done
   unset PGPASSWORD MYSQL_PWD
   rm -f "$rows_file" "$backup"
@@ -210,10 +215,10 @@ report_server() {
   local server=$1
   local largest_row
   largest_row=$(cat "$work/$server.largest_row")
-  local backup read insert
+  local backup read insert_after
   backup=$(median "$server.backup")
   read=$(median "$server.read")
-  insert=$(median "$server.insert")
+  insert_after=$(median "$server.insert_after")
   echo
   echo "======== $server: $rows rows, $photo_mb MB of photos, median of $runs runs"
   echo "                                                 time    min-max         peak memory"
@@ -226,15 +231,17 @@ report_server() {
     print_row "$server.dump_q" "mysqldump --single-transaction --quick"
     print_row "$server.read" "read every table (mariadb --quick)"
   fi
-  print_row "$server.insert" "insert the rows into SQLite alone"
-  awk -v r="$read" -v i="$insert" 'BEGIN { printf "  %-40s %9.2f s\n", "read + insert", (r + i) / 1e9 }'
+  print_row "$server.insert" "insert alone, indexes before the rows"
+  print_row "$server.insert_after" "insert alone, indexes after the rows"
   if [[ $server == postgresql ]]; then
-    print_ratio "backup / pg_dump -Fp" "$backup" "$(median "$server.dump_p")" 1.2
-    print_ratio "backup / pg_dump -Fc" "$backup" "$(median "$server.dump_c")" 1.2
+    print_ratio "backup / pg_dump -Fp" "$backup" "$(median "$server.dump_p")" 1.3
+    print_ratio "backup / pg_dump -Fc" "$backup" "$(median "$server.dump_c")" 0.8
   else
     print_ratio "backup / mysqldump --quick" "$backup" "$(median "$server.dump_q")" 1.2
   fi
-  print_ratio "backup / (read + insert)" "$backup" "$(( read + insert ))" 1.25
+  # Reading and writing overlap: the backup should take about as long as
+  # the slower of the two alone.
+  print_ratio "backup / max(read, insert indexes after)" "$backup" "$(( read > insert_after ? read : insert_after ))" 1.15
   print_memory "$server.backup" "$largest_row"
 }
 

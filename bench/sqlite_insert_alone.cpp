@@ -1,14 +1,16 @@
 // The "inserting alone" half of the backup benchmark: the rows of a backup
 // file are inserted into a new SQLite file with nothing else to do, through
 // bare prepared INSERTs of libsqlite3, in one exclusive transaction with
-// the same pragmas and the same schema (tables and indexes made before the
-// rows) as the backup. It shows what writing the rows costs by itself.
+// the same pragmas and the same schema as the backup. It shows what writing
+// the rows costs by itself.
 //
 //   tunox_bench_sqlite_insert extract BACKUP.sq3 ROWS.bin
 //       writes the schema and every row of BACKUP.sq3 to ROWS.bin (untimed)
 //       and prints the size in bytes of the largest row
-//   tunox_bench_sqlite_insert insert ROWS.bin NEW.sq3
-//       makes NEW.sq3 from ROWS.bin (the part that is timed)
+//   tunox_bench_sqlite_insert insert ROWS.bin NEW.sq3 [--indexes-after]
+//       makes NEW.sq3 from ROWS.bin (the part that is timed); the indexes
+//       are made before the rows, or with --indexes-after each table's
+//       indexes right after its rows, as the backup does
 //
 // ROWS.bin is read as a stream with reused buffers, so reading it costs
 // little beside SQLite's work.
@@ -43,7 +45,7 @@ File OpenFile(const std::string& name, const char* mode) {
 class Database {
 public:
     explicit Database(const std::string& name, int flags) {
-        if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             throw std::runtime_error(message + " (" + name + ")");
@@ -200,7 +202,17 @@ private:
     File file_;
 };
 
-void Insert(const std::string& rows, const std::string& target) {
+// The table of a CREATE INDEX statement as sqlite_master holds it
+// ("CREATE [UNIQUE] INDEX name ON table(columns)"); empty for any other.
+std::string IndexedTable(const std::string& statement) {
+    if (statement.rfind("CREATE INDEX ", 0) != 0 && statement.rfind("CREATE UNIQUE INDEX ", 0) != 0) return {};
+    const auto on = statement.find(" ON ");
+    const auto open = statement.find('(', on);
+    if (on == std::string::npos || open == std::string::npos) return {};
+    return statement.substr(on + 4, open - on - 4);
+}
+
+void Insert(const std::string& rows, const std::string& target, bool indexesAfter) {
     std::remove(target.c_str());
     Reader in(rows);
     char magic[sizeof kMagic];
@@ -215,9 +227,14 @@ void Insert(const std::string& rows, const std::string& target) {
     db.Exec("PRAGMA foreign_keys = off");
     db.Exec("PRAGMA ignore_check_constraints = 1");
     std::string text;
+    std::vector<std::pair<std::string, std::string>> heldIndexes;  // table, statement
     for (std::uint64_t n = in.U64(); n > 0; --n) {
         in.Text(text);
-        db.Exec(text);
+        const std::string indexed = indexesAfter ? IndexedTable(text) : std::string();
+        if (indexed.empty())
+            db.Exec(text);
+        else
+            heldIndexes.emplace_back(indexed, text);
     }
 
     std::vector<std::string> values;
@@ -265,6 +282,8 @@ void Insert(const std::string& rows, const std::string& target) {
             sqlite3_reset(insert.get());
         }
         if (tag != TagEndTable) throw std::runtime_error("rows file damaged");
+        for (const auto& [indexed, statement] : heldIndexes)
+            if (indexed == table) db.Exec(statement);
     }
     db.Exec("COMMIT TRANSACTION");
     db.Exec("PRAGMA ignore_check_constraints = 0");
@@ -274,14 +293,15 @@ void Insert(const std::string& rows, const std::string& target) {
 }  // namespace
 
 int main(int argc, char** argv) try {
-    const std::string mode = argc == 4 ? argv[1] : "";
-    if (mode == "extract") {
+    const std::string mode = argc >= 4 ? argv[1] : "";
+    const bool indexesAfter = argc == 5 && std::string(argv[4]) == "--indexes-after";
+    if (mode == "extract" && argc == 4) {
         std::printf("%llu\n", static_cast<unsigned long long>(Extract(argv[2], argv[3])));
-    } else if (mode == "insert") {
-        Insert(argv[2], argv[3]);
+    } else if (mode == "insert" && (argc == 4 || indexesAfter)) {
+        Insert(argv[2], argv[3], indexesAfter);
     } else {
         std::fprintf(stderr, "usage: tunox_bench_sqlite_insert extract BACKUP.sq3 ROWS.bin\n"
-                             "       tunox_bench_sqlite_insert insert ROWS.bin NEW.sq3\n");
+                             "       tunox_bench_sqlite_insert insert ROWS.bin NEW.sq3 [--indexes-after]\n");
         return 2;
     }
     return 0;

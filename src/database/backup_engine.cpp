@@ -6,11 +6,13 @@
 #include "database/backup_status_record.h"
 #include "database/catalogue_queries.h"
 #include "database/connection_preparation.h"
+#include "database/deferred_indexes.h"
 #include "database/incomplete_backup_guard.h"
 #include "database/module_state.h"
 #include "database/schema_builder.h"
 #include "database/source_snapshot.h"
 #include "database/table_copy.h"
+#include "database/table_copy_pipeline.h"
 #include "database/version_check.h"
 #include "util/exception.h"
 #include "util/interruption.h"
@@ -114,13 +116,32 @@ void DetectMp3Table() {
     }
 }
 
-void CopyAllTables() {
+// The tables in copy order (the catalogue from its last entry to its
+// first), each with its columns in the backup file.
+std::vector<TableCopyPlan> PlanTableCopies() {
+    std::vector<TableCopyPlan> plan;
     for (int i = TableList->Count() - 1; i >= 0; --i) {
         ThrowIfInterrupted();
         const std::string& table = (*TableList)[i];
-        if (Verbose) std::cout << table << std::endl;
-        CopyTable(table, *SourceQuery, SourceDbType, *BackupQuery);
+        plan.push_back({table, BackupColumns(*BackupQuery, table)});
     }
+    return plan;
+}
+
+// Copies every table; each table's indexes are made once its rows are in.
+void CopyAllTables(DeferredIndexes& indexes) {
+    {
+        TableCopyPipeline pipeline(PlanTableCopies(), *SourceQuery, SourceDbType);
+        for (int i = TableList->Count() - 1; i >= 0; --i) {
+            const std::string& table = (*TableList)[i];
+            if (Verbose) std::cout << table << std::endl;
+            pipeline.WriteNextTable(*BackupQuery, table);
+            // Made while the reader goes on with the next table.
+            indexes.CreateFor(*BackupQuery, table);
+        }
+        pipeline.Finish();
+    }
+    indexes.CreateRemaining(*BackupQuery);
     SourceQuery->Close();
     BackupQuery->Close();
 }
@@ -169,8 +190,9 @@ bool CreateBackup() {
 
     BeginBackupTransaction();
     DetectMp3Table();
-    CreateTables(*BackupQuery, dbtSQLite);
-    CopyAllTables();
+    DeferredIndexes indexes;
+    CreateTables(*BackupQuery, dbtSQLite, &indexes);
+    CopyAllTables(indexes);
 
     EndSourceSnapshot(*SourceQuery, SourceDbType);
     ThrowIfInterrupted();

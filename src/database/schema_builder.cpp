@@ -52,41 +52,41 @@ void WriteVersionRow(TZQuery& query) {
 
 }  // namespace
 
-void CreateTables(TZQuery& query, TDbType dbType) {
+void CreateTables(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
     // A fixed order of its own, not the table catalogue's; no table needs
     // another to exist first, since the foreign keys come after all of them.
-    CreateTableAdr(query, dbType);
-    CreateTableBauteil(query, dbType);
-    CreateTableBauteiladr(query, dbType);
-    CreateTableBauteilkiste(query, dbType);
-    CreateTableBauteilverwandt(query, dbType);
-    CreateTableBauteilvariante(query, dbType);
-    CreateTableBauteilbewegung(query, dbType);
-    CreateTableBestellen(query, dbType);
-    CreateTableBestellproj(query, dbType);
-    CreateTableGehause(query, dbType);
-    CreateTableVerpackung(query, dbType);
-    CreateTableFoto(query, dbType);
-    CreateTableKiste(query, dbType);
-    CreateTableTree_typ(query, dbType);
-    CreateTableParam(query, dbType);
-    CreateTableRecht(query, dbType);
-    CreateTableDoku(query, dbType);
-    CreateTableProjekt(query, dbType);
-    CreateTableProjektpos(query, dbType);
-    CreateTableProjektbom(query, dbType);
-    CreateTableProjektversion(query, dbType);
-    CreateTableProjektdoku(query, dbType);
-    CreateTableProjekteinzel(query, dbType);
-    CreateTableHistorie(query, dbType);
-    CreateTableOpl(query, dbType);
-    CreateTableWissen(query, dbType);
-    CreateTableTranslate(query, dbType);
-    CreateTableKosten(query, dbType);
-    CreateTableKostenpos(query, dbType);
-    if (HasMp3Table) CreateTableMp3(query.Connection(), dbType);
-    CreateTableStoreuser(query, dbType);
-    CreateTableStoreteile(query, dbType);
+    CreateTableAdr(query, dbType, deferred);
+    CreateTableBauteil(query, dbType, deferred);
+    CreateTableBauteiladr(query, dbType, deferred);
+    CreateTableBauteilkiste(query, dbType, deferred);
+    CreateTableBauteilverwandt(query, dbType, deferred);
+    CreateTableBauteilvariante(query, dbType, deferred);
+    CreateTableBauteilbewegung(query, dbType, deferred);
+    CreateTableBestellen(query, dbType, deferred);
+    CreateTableBestellproj(query, dbType, deferred);
+    CreateTableGehause(query, dbType, deferred);
+    CreateTableVerpackung(query, dbType, deferred);
+    CreateTableFoto(query, dbType, deferred);
+    CreateTableKiste(query, dbType, deferred);
+    CreateTableTree_typ(query, dbType, deferred);
+    CreateTableParam(query, dbType, deferred);
+    CreateTableRecht(query, dbType, deferred);
+    CreateTableDoku(query, dbType, deferred);
+    CreateTableProjekt(query, dbType, deferred);
+    CreateTableProjektpos(query, dbType, deferred);
+    CreateTableProjektbom(query, dbType, deferred);
+    CreateTableProjektversion(query, dbType, deferred);
+    CreateTableProjektdoku(query, dbType, deferred);
+    CreateTableProjekteinzel(query, dbType, deferred);
+    CreateTableHistorie(query, dbType, deferred);
+    CreateTableOpl(query, dbType, deferred);
+    CreateTableWissen(query, dbType, deferred);
+    CreateTableTranslate(query, dbType, deferred);
+    CreateTableKosten(query, dbType, deferred);
+    CreateTableKostenpos(query, dbType, deferred);
+    if (HasMp3Table) CreateTableMp3(query.Connection(), dbType, deferred);
+    CreateTableStoreuser(query, dbType, deferred);
+    CreateTableStoreteile(query, dbType, deferred);
 
     if (dbType == dbtPostgreSQL) CreateIfFunction(query);
     CreateForeignKeys(query, dbType);

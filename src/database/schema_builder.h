@@ -9,6 +9,7 @@
 // transaction undoes it. No transaction is begun or ended here.
 
 #include "database/db_types.h"
+#include "database/deferred_indexes.h"
 #include "dbaccess/query.h"
 
 namespace tunox {
@@ -18,7 +19,9 @@ void ExecQuery(TZQuery& query);
 
 // Makes every table (mp3 only when HasMp3Table is set), the PostgreSQL
 // function, the foreign keys and the version row (param, ParNr 1). Leaves
-// the query open on the posted version row.
-void CreateTables(TZQuery& query, TDbType dbType);
+// the query open on the posted version row. With `deferred`, the tables'
+// indexes are held there instead, for the caller to make later (after
+// filling the tables); without it they are made with their tables.
+void CreateTables(TZQuery& query, TDbType dbType, DeferredIndexes* deferred = nullptr);
 
 }  // namespace tunox

@@ -1,6 +1,5 @@
 #include "database/table_copy.h"
 
-#include "database/field_copy.h"
 #include "util/text.h"
 
 namespace tunox {
@@ -29,10 +28,13 @@ std::string SourceSelectStatement(std::string_view table, TDbType dbType) {
     return "SELECT * FROM " + std::string(quotes.open) + std::string(table) + quotes.close;
 }
 
-void CopyTable(std::string_view table, TZQuery& source, TDbType sourceType, TZQuery& backup) {
+void OpenSourceTable(TZQuery& source, std::string_view table, TDbType sourceType) {
     source.Close();
     SetStatement(source, SourceSelectStatement(table, sourceType));
+    source.Open();
+}
 
+void OpenBackupTable(TZQuery& backup, std::string_view table) {
     backup.Close();
     if (SameText(table, "param")) {
         // The schema build wrote its own version row; the source's rows replace it.
@@ -40,17 +42,18 @@ void CopyTable(std::string_view table, TZQuery& source, TDbType sourceType, TZQu
         backup.ExecSQL();
     }
     SetStatement(backup, "SELECT * FROM " + BackQuoted(table));
-    source.Open();
     backup.Open();
+}
 
-    const std::vector<FieldPair> pairs = PairFields(source, backup);
-    std::string blobBuffer;  // one buffer serves every blob of the table
-    while (!source.Eof()) {
-        backup.Append();
-        for (const FieldPair& pair : pairs) CopyField(source.Fields(pair.source), backup.Fields(pair.destination), blobBuffer);
-        backup.Post();
-        source.Next();
-    }
+std::vector<ColumnInfo> BackupColumns(TZQuery& backup, std::string_view table) {
+    backup.Close();
+    SetStatement(backup, "SELECT * FROM " + BackQuoted(table));
+    backup.Open();
+    std::vector<ColumnInfo> columns;
+    for (int i = 0; i < backup.FieldCount(); ++i)
+        columns.push_back({backup.Fields(i).FieldName(), backup.Fields(i).DataType()});
+    backup.Close();
+    return columns;
 }
 
 }  // namespace tunox

@@ -3,55 +3,120 @@
 #include <string>
 
 #include "database/dialect_translation.h"
-#include "database/index_creation.h"
+#include "database/deferred_indexes.h"
 #include "database/schema_builder.h"
 #include "database/sql_lines.h"
 #include "database/tables/table_definitions.h"
 
 namespace tunox {
 
-bool CreateTableFromDefinition(TZQuery& query, const TableDefinition& table, TDbType dbType) {
+bool CreateTableFromDefinition(TZQuery& query, const TableDefinition& table, TDbType dbType,
+                               DeferredIndexes* deferred) {
     const std::string name(table.Name);
     query.SQL.Clear();
     for (std::string_view line : table.Lines) query.SQL.Add(std::string(line));
     if (!ConvertCreateSQL(query, name, dbType)) return false;
     ExecQuery(query);
-    for (const IndexCall& index : table.Indexes)
-        CreateIndex(query, name, std::string(index.Columns), dbType, index.Unique);
+    if (deferred != nullptr)
+        deferred->Hold(table, dbType);
+    else
+        CreateTableIndexes(query, table, dbType);
     return true;
 }
 
-void CreateTableAdr(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableAdr, dbType); }
-void CreateTableBauteil(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableBauteil, dbType); }
-void CreateTableBauteiladr(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableBauteiladr, dbType); }
-void CreateTableBauteilkiste(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableBauteilkiste, dbType); }
-void CreateTableBauteilverwandt(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableBauteilverwandt, dbType); }
-void CreateTableBauteilvariante(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableBauteilvariante, dbType); }
-void CreateTableBauteilbewegung(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableBauteilbewegung, dbType); }
-void CreateTableBestellen(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableBestellen, dbType); }
-void CreateTableBestellproj(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableBestellproj, dbType); }
-void CreateTableGehause(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableGehause, dbType); }
-void CreateTableVerpackung(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableVerpackung, dbType); }
-void CreateTableFoto(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableFoto, dbType); }
-void CreateTableKiste(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableKiste, dbType); }
-void CreateTableTree_typ(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableTree_typ, dbType); }
-void CreateTableParam(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableParam, dbType); }
-void CreateTableRecht(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableRecht, dbType); }
-void CreateTableDoku(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableDoku, dbType); }
-void CreateTableProjekt(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableProjekt, dbType); }
-void CreateTableProjektpos(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableProjektpos, dbType); }
-void CreateTableProjektbom(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableProjektbom, dbType); }
-void CreateTableProjektversion(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableProjektversion, dbType); }
-void CreateTableProjektdoku(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableProjektdoku, dbType); }
-void CreateTableProjekteinzel(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableProjekteinzel, dbType); }
-void CreateTableHistorie(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableHistorie, dbType); }
-void CreateTableOpl(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableOpl, dbType); }
-void CreateTableWissen(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableWissen, dbType); }
-void CreateTableTranslate(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableTranslate, dbType); }
-void CreateTableKosten(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableKosten, dbType); }
-void CreateTableKostenpos(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableKostenpos, dbType); }
-void CreateTableStoreuser(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableStoreuser, dbType); }
-void CreateTableStoreteile(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableStoreteile, dbType); }
+void CreateTableAdr(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableAdr, dbType, deferred);
+}
+void CreateTableBauteil(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableBauteil, dbType, deferred);
+}
+void CreateTableBauteiladr(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableBauteiladr, dbType, deferred);
+}
+void CreateTableBauteilkiste(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableBauteilkiste, dbType, deferred);
+}
+void CreateTableBauteilverwandt(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableBauteilverwandt, dbType, deferred);
+}
+void CreateTableBauteilvariante(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableBauteilvariante, dbType, deferred);
+}
+void CreateTableBauteilbewegung(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableBauteilbewegung, dbType, deferred);
+}
+void CreateTableBestellen(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableBestellen, dbType, deferred);
+}
+void CreateTableBestellproj(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableBestellproj, dbType, deferred);
+}
+void CreateTableGehause(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableGehause, dbType, deferred);
+}
+void CreateTableVerpackung(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableVerpackung, dbType, deferred);
+}
+void CreateTableFoto(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableFoto, dbType, deferred);
+}
+void CreateTableKiste(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableKiste, dbType, deferred);
+}
+void CreateTableTree_typ(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableTree_typ, dbType, deferred);
+}
+void CreateTableParam(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableParam, dbType, deferred);
+}
+void CreateTableRecht(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableRecht, dbType, deferred);
+}
+void CreateTableDoku(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableDoku, dbType, deferred);
+}
+void CreateTableProjekt(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableProjekt, dbType, deferred);
+}
+void CreateTableProjektpos(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableProjektpos, dbType, deferred);
+}
+void CreateTableProjektbom(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableProjektbom, dbType, deferred);
+}
+void CreateTableProjektversion(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableProjektversion, dbType, deferred);
+}
+void CreateTableProjektdoku(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableProjektdoku, dbType, deferred);
+}
+void CreateTableProjekteinzel(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableProjekteinzel, dbType, deferred);
+}
+void CreateTableHistorie(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableHistorie, dbType, deferred);
+}
+void CreateTableOpl(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableOpl, dbType, deferred);
+}
+void CreateTableWissen(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableWissen, dbType, deferred);
+}
+void CreateTableTranslate(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableTranslate, dbType, deferred);
+}
+void CreateTableKosten(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableKosten, dbType, deferred);
+}
+void CreateTableKostenpos(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableKostenpos, dbType, deferred);
+}
+void CreateTableStoreuser(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableStoreuser, dbType, deferred);
+}
+void CreateTableStoreteile(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
+    CreateTableFromDefinition(query, TableStoreteile, dbType, deferred);
+}
 
 namespace {
 
@@ -72,9 +137,10 @@ void CreateMp3IdGenerator(TZQuery& query) {
 
 }  // namespace
 
-void CreateTableMp3(TZConnection* connection, TDbType dbType) {
+void CreateTableMp3(TZConnection* connection, TDbType dbType, DeferredIndexes* deferred) {
     TZQuery query(connection);
-    if (CreateTableFromDefinition(query, TableMp3, dbType) && dbType == dbtFirebird) CreateMp3IdGenerator(query);
+    if (CreateTableFromDefinition(query, TableMp3, dbType, deferred) && dbType == dbtFirebird)
+        CreateMp3IdGenerator(query);
 }
 
 }  // namespace tunox

@@ -144,6 +144,11 @@ void TField::Clear() {
     value_.SetNull();
 }
 
+void TField::ExchangeValue(FieldValue& value) {
+    Assign();
+    value_.Swap(value);
+}
+
 void TField::SaveToStream(std::string& stream) const {
     const FieldValue& held = Value();
     if (held.kind == FieldValue::Text || held.kind == FieldValue::Bytes)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dbaccess/field_type.h"
 
@@ -26,6 +27,13 @@ struct FieldValue {
     void SetFloat(double v) { kind = Float; number = v; }
     void SetText(std::string_view v) { kind = Text; text.assign(v.data(), v.size()); }
     void SetBytes(std::string_view v) { kind = Bytes; text.assign(v.data(), v.size()); }
+    // Member by member: the text buffers change hands, nothing is copied.
+    void Swap(FieldValue& other) noexcept {
+        std::swap(kind, other.kind);
+        std::swap(integer, other.integer);
+        std::swap(number, other.number);
+        text.swap(other.text);
+    }
 };
 
 class TField {
@@ -57,6 +65,10 @@ public:
     void SetAsDateTime(double value);
     void SetAsBytes(std::string_view value);
     void Clear();  // an explicit NULL
+    // Assigns `value` whole by exchanging it with the field's value: the
+    // field takes over its buffer instead of copying it, and `value` is left
+    // holding the field's former value (whose buffer can serve again).
+    void ExchangeValue(FieldValue& value);
 
     // Blob content as a whole, through a reusable byte buffer.
     void SaveToStream(std::string& stream) const;

@@ -1,30 +1,74 @@
 #include "util/guid.h"
 
+#include <pthread.h>
 #include <sys/random.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace tunox {
 
+namespace {
+
+// Random bytes drawn from the system a block at a time: a table copy makes
+// a GUID for every row without one, and one system call per GUID showed in
+// its profile. Each thread has a block of its own, so no lock is needed.
+struct RandomBlock {
+    std::array<std::uint8_t, 4096> bytes{};
+    std::size_t used = bytes.size();  // all used: the first draw fills it
+
+    bool Take(std::uint8_t* out, std::size_t count) {
+        if (bytes.size() - used < count && !Refill()) return false;
+        std::memcpy(out, bytes.data() + used, count);
+        // Bytes handed out are not kept: no two GUIDs share them.
+        std::memset(bytes.data() + used, 0, count);
+        used += count;
+        return true;
+    }
+
+    bool Refill() {
+        std::size_t filled = 0;
+        while (filled < bytes.size()) {
+            const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+            if (got <= 0) return false;
+            filled += static_cast<std::size_t>(got);
+        }
+        used = 0;
+        return true;
+    }
+};
+
+thread_local RandomBlock randomBlock;
+
+// A forked child starts with a copy of its parent's block; drawing from it
+// would repeat the parent's GUIDs. The child's only thread is the forking
+// one, so forgetting that thread's block is enough.
+void ForgetBlockInChild() { randomBlock.used = randomBlock.bytes.size(); }
+[[maybe_unused]] const int forkHandlerRegistered = pthread_atfork(nullptr, nullptr, ForgetBlockInChild);
+
+}  // namespace
+
 std::string NewGuidString() {
     std::array<std::uint8_t, 16> bytes{};
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got <= 0) return {};
-        filled += static_cast<std::size_t>(got);
-    }
+    if (!randomBlock.Take(bytes.data(), bytes.size())) return {};
     // Version 4 (random) and the RFC 4122 variant, in their usual places.
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
 
-    char text[39];
-    std::snprintf(text, sizeof text, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
-                  bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-    return std::string(text, 38);
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text(38, '-');
+    text.front() = '{';
+    text.back() = '}';
+    // Byte positions in the text: groups of 4, 2, 2, 2 and 6 bytes.
+    std::size_t at = 1;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) ++at;  // the hyphen
+        text[at++] = kDigits[bytes[i] >> 4];
+        text[at++] = kDigits[bytes[i] & 0x0F];
+    }
+    return text;
 }
 
 }  // namespace tunox

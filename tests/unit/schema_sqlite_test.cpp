@@ -295,5 +295,27 @@ TEST_F(SqliteSchema, FailureLeavesTheCallersTransactionOpen) {
     EXPECT_TRUE(TableNames().empty());
 }
 
+TEST_F(SqliteSchema, HeldBackIndexesMadeLaterGiveTheSameSchema) {
+    for (const bool hasMp3 : {true, false}) {
+        SCOPED_TRACE(hasMp3 ? "with mp3" : "without mp3");
+        const std::string schema = "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || sql FROM sqlite_master ORDER BY type, name";
+        ModuleStateForBuild state(hasMp3);
+        for (const auto& table : TableNames()) Exec(query, "DROP TABLE " + table);
+        CreateTables(query, dbtSQLite);
+        const std::vector<std::string> direct = Column(schema);
+        for (const auto& table : TableNames()) Exec(query, "DROP TABLE " + table);
+
+        DeferredIndexes held;
+        CreateTables(query, dbtSQLite, &held);
+        EXPECT_TRUE(Column("SELECT name FROM sqlite_master WHERE type = 'index'").empty()) << "none made yet";
+        held.CreateFor(query, "BAUTEIL");  // the name as any caller spells it
+        EXPECT_EQ(Column("SELECT DISTINCT tbl_name FROM sqlite_master WHERE type = 'index'"),
+                  std::vector<std::string>{"bauteil"});
+        held.CreateRemaining(query);
+        EXPECT_TRUE(held.Empty());
+        EXPECT_EQ(Column(schema), direct);
+    }
+}
+
 }  // namespace
 }  // namespace tunox

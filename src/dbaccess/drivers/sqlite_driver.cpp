@@ -239,8 +239,11 @@ class SqliteConnection : public DriverConnection {
 public:
     explicit SqliteConnection(const TZConnection& settings)
         : api_(std::make_shared<const SqliteApi>(settings.LibraryLocation)) {
-        const int rc = api_->open_v2(settings.Database.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                     nullptr);
+        // No mutex of SQLite's own: a connection of this layer is used by
+        // one thread at a time, and a table copy would otherwise take and
+        // release the connection's lock for every value it binds.
+        const int rc = api_->open_v2(settings.Database.c_str(), &db_,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const std::string message = db_ != nullptr ? api_->errmsg(db_) : "out of memory";
             api_->close_v2(db_);

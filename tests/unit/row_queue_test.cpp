@@ -1,0 +1,97 @@
+// The row queue between the reading and the writing thread: its cap, and
+// that either side can close it without leaving the other waiting.
+
+#include "database/row_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace tunox {
+namespace {
+
+using namespace std::chrono_literals;
+
+CopyBatch Rows(std::size_t rows, std::size_t textBytes = 0) {
+    CopyBatch batch;
+    batch.rows = rows;
+    batch.values.resize(1);
+    batch.values[0].value.SetText(std::string(textBytes, 'x'));
+    return batch;
+}
+
+TEST(RowQueue, FullQueueHoldsTheProducerUntilTheConsumerTakesABatch) {
+    RowQueue queue({2, 1 << 20});
+    ASSERT_TRUE(queue.Push(Rows(1)));
+    ASSERT_TRUE(queue.Push(Rows(1)));
+    std::atomic<bool> pushed{false};
+    std::thread producer([&] {
+        EXPECT_TRUE(queue.Push(Rows(1)));
+        pushed = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(pushed) << "a third row passed a cap of two";
+    ASSERT_TRUE(queue.Pop().has_value());
+    producer.join();
+    EXPECT_TRUE(pushed);
+}
+
+TEST(RowQueue, BatchBeyondTheByteCapPassesAloneIntoAnEmptyQueue) {
+    RowQueue queue({100, 1024});
+    ASSERT_TRUE(queue.Push(Rows(1, 4096)));  // would wait for ever if it had to fit
+    std::optional<CopyBatch> batch = queue.Pop();
+    ASSERT_TRUE(batch.has_value());
+    EXPECT_EQ(batch->values[0].value.text.size(), 4096u);
+}
+
+TEST(RowQueue, FinishedInputIsTakenToTheEndThenNothing) {
+    RowQueue queue({10, 1 << 20});
+    ASSERT_TRUE(queue.Push(Rows(1)));
+    ASSERT_TRUE(queue.Push(Rows(2)));
+    queue.FinishInput();
+    ASSERT_TRUE(queue.Pop().has_value());
+    std::optional<CopyBatch> second = queue.Pop();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->rows, 2u);
+    EXPECT_FALSE(queue.Pop().has_value());
+}
+
+TEST(RowQueue, FinishingTheInputReleasesAWaitingConsumer) {
+    RowQueue queue({10, 1 << 20});
+    std::thread consumer([&] { EXPECT_FALSE(queue.Pop().has_value()); });
+    std::this_thread::sleep_for(20ms);
+    queue.FinishInput();
+    consumer.join();
+}
+
+TEST(RowQueue, AbandoningReleasesAWaitingProducerAndRefusesLaterBatches) {
+    RowQueue queue({1, 1 << 20});
+    ASSERT_TRUE(queue.Push(Rows(1)));
+    std::thread producer([&] { EXPECT_FALSE(queue.Push(Rows(1))); });
+    std::this_thread::sleep_for(20ms);
+    queue.Abandon();
+    producer.join();
+    EXPECT_FALSE(queue.Push(Rows(1)));
+    EXPECT_FALSE(queue.Pop().has_value()) << "queued rows are dropped";
+}
+
+TEST(RowQueue, SpentBatchesComeBackWithoutLargeBuffers) {
+    RowQueue queue({10, 1 << 20});
+    CopyBatch spent = Rows(3, 100);
+    spent.values.resize(2);
+    spent.values[1].value.SetBytes(std::string(1 << 20, 'p'));  // a photo
+    spent.endOfTable = true;
+    queue.GiveBack(std::move(spent));
+    CopyBatch again = queue.TakeSpent();
+    EXPECT_EQ(again.rows, 0u);
+    EXPECT_FALSE(again.endOfTable);
+    ASSERT_EQ(again.values.size(), 2u);
+    EXPECT_GE(again.values[0].value.text.capacity(), 100u) << "small buffers serve again";
+    EXPECT_LT(again.values[1].value.text.capacity(), 1u << 20) << "a photo's buffer is not kept";
+    EXPECT_TRUE(queue.TakeSpent().values.empty()) << "none left: a new batch";
+}
+
+}  // namespace
+}  // namespace tunox
