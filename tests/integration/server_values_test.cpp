@@ -12,6 +12,7 @@
 #include "dbaccess/query.h"
 #include "support/query_helpers.h"
 #include "support/server_engines.h"
+#include "support/table_copy_helpers.h"
 #include "support/temp_directory.h"
 #include "util/date_time_number.h"
 #include "util/text.h"
@@ -352,7 +353,7 @@ TEST_P(ServerValues, EdgeValuesReachTheBackupAsTheServerWroteThem) {
     TZQuery backup(&backupConnection);
     Exec(backup, "CREATE TABLE " + edges + " (id INTEGER, da DATE, dt DATETIME, AendDatum DATETIME, d DOUBLE)");
     TZQuery source(&connection);
-    ASSERT_NO_THROW(CopyTable(edges, source, postgres ? dbtPostgreSQL : dbtMySQL, backup));
+    ASSERT_NO_THROW(test::CopyTable(edges, source, postgres ? dbtPostgreSQL : dbtMySQL, backup));
     source.Close();
     backup.Close();
     Exec(query, "DROP TABLE " + edges);

@@ -22,6 +22,7 @@
 #include "dbaccess/query.h"
 #include "support/query_helpers.h"
 #include "support/server_engines.h"
+#include "support/table_copy_helpers.h"
 #include "support/temp_directory.h"
 
 namespace tunox {
@@ -108,7 +109,7 @@ int CopyHugeRowAsChild(const std::string& source) {
     const TDbType sourceType = source == "SQLite" ? dbtSQLite : source == "MariaDB" ? dbtMySQL : dbtPostgreSQL;
     TZQuery sourceQuery(&sourceConnection), backup(&backupConnection);
     test::Exec(backup, "BEGIN EXCLUSIVE TRANSACTION");
-    CopyTable("huge_row", sourceQuery, sourceType, backup);
+    test::CopyTable("huge_row", sourceQuery, sourceType, backup);
     sourceQuery.Close();
     backup.Close();
     test::Exec(backup, "COMMIT TRANSACTION");
