@@ -266,6 +266,9 @@ bench_sqlite() {
     rm -f "$copy"
     measure sqlite.cp cp "$source" "$copy"
     rm -f "$copy"
+    # The backup flushes its file to disk before it names it; cp does not.
+    measure sqlite.cp_sync sh -c 'cp "$1" "$2" && sync "$2"' cp_sync "$source" "$copy"
+    rm -f "$copy"
     measure sqlite.backup "$program" -i "$ini" -b "$copy"
     check_backup_output
     cmp -s "$source" "$copy" || { echo "run.sh: the backup differs from the SQLite source" >&2; exit 1; }
@@ -286,7 +289,10 @@ report_sqlite() {
   print_row sqlite.backup "TunoxBackup (file copy)"
   print_row sqlite.wal "TunoxBackup (WAL source, SQLite backup)"
   print_row sqlite.cp "cp"
+  print_row sqlite.cp_sync "cp, then sync of the copy"
   print_ratio "backup / cp" "$(median sqlite.backup)" "$(median sqlite.cp)" 1.1
+  awk -v a="$(median sqlite.backup)" -v b="$(median sqlite.cp_sync)" 'BEGIN {
+    printf "  %-44s %6.2f   (no target)\n", "backup / (cp + sync)", a / b }'
   awk -v a="$(median sqlite.wal)" -v b="$(median sqlite.cp)" 'BEGIN {
     printf "  %-44s %6.2f   (no target)\n", "WAL source backup / cp", a / b }'
 }

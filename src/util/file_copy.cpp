@@ -24,6 +24,13 @@ constexpr std::size_t kBufferSize = 1 << 20;
 // A copy looks for an interruption between chunks of this size.
 constexpr off_t kChunkSize = off_t{16} << 20;
 
+// Starts writing a copied chunk to disk at once, so that the flush that
+// completes a backup finds little left to write: writing overlaps the copy
+// instead of following it. Only a hint; errors show at that flush.
+void StartWriteBack(int fd, off_t offset, off_t length) {
+    sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+}
+
 bool Fail(std::string* reason, const std::string& what) {
     if (reason != nullptr) *reason = what + ": " + std::strerror(errno);
     return false;
@@ -59,6 +66,7 @@ bool CopyFileContent(int from, int to, off_t length, std::string* reason) {
             off_t in = done, out = done;
             const ssize_t copied = copy_file_range(from, &in, to, &out, chunk, 0);
             if (copied > 0) {
+                StartWriteBack(to, done, copied);
                 done += copied;
                 continue;
             }
@@ -82,11 +90,11 @@ bool CopyFileContent(int from, int to, off_t length, std::string* reason) {
             if (put < 0) return fail();
             written += put;
         }
+        StartWriteBack(to, done, got);
         done += got;
     }
     return true;
 }
-
 
 bool CopyFileTo(const std::string& source, const std::string& dest, bool keepDate, std::string* reason) {
     FileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
