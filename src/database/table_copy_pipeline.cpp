@@ -110,11 +110,14 @@ void TableCopyPipeline::ReadTable(const TableCopyPlan& plan) {
             CarriedValue* row = batch.values.data() + batch.rows * columns;
             for (std::size_t k = 0; k < columns; ++k) {
                 TField& field = converted[k];
-                CopyField(source_.Fields(pairs[k].source), field, blobBuffer);
+                TField& sourceField = source_.Fields(pairs[k].source);
+                CopyField(sourceField, field, blobBuffer);
                 CarriedValue& carried = row[k];
                 carried.destination = pairs[k].destination;
                 carried.assigned = field.Assigned();
-                carried.value.Swap(field.Value());
+                // A value shown from the source row moves out of it rather
+                // than being copied: the source goes on to its next row.
+                carried.value.Swap(field.Shows(sourceField.Value()) ? sourceField.Value() : field.Value());
                 batchBytes += carried.value.text.size();
                 field.SetAssigned(false);
                 field.SetModified(false);

@@ -82,6 +82,8 @@ public:
     // row's Post, Append, Edit or Cancel). `other` must keep its value
     // until then. A table copy carries large texts and blobs so.
     void ShowValueOf(const TField& other);
+    // Whether the field shows `value`, another field's (see ShowValueOf).
+    bool Shows(const FieldValue& value) const { return shown_ == &value; }
 
     // Driver side. The non-const form is the field's own value, for
     // writing: a value shown from another field is copied in first.
