@@ -164,6 +164,13 @@ void PrivateMariaDb::Kill() {
     pid_ = -1;
 }
 
+std::string PrivateMariaDb::ErrorLogTail(std::size_t bytes) const {
+    std::ifstream in(dir_ + "/error.log");
+    std::string log(std::istreambuf_iterator<char>(in), {});
+    if (log.size() > bytes) log.erase(0, log.size() - bytes);
+    return log;
+}
+
 test::ServerAccess PrivateMariaDb::Access() const {
     test::ServerAccess access;
     access.server = test::Server::MariaDB;

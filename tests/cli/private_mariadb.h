@@ -28,6 +28,9 @@ public:
     // Starts the server again on the same data (after Kill).
     void Start();
     bool Running() const { return pid_ > 0; }
+    // The last `bytes` of the server's error log: what a failed test shows,
+    // so that a server that went away says why.
+    std::string ErrorLogTail(std::size_t bytes = 3000) const;
 
 private:
     void Create();

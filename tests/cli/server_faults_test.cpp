@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <iostream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,9 @@ protected:
     void SetUp() override {
         ASSERT_NE(server, nullptr) << "the private server did not start: " << startError;
         ASSERT_TRUE(server->Running()) << "the private server is not running";
+    }
+    void TearDown() override {
+        if (HasFailure() && server != nullptr) std::cout << "The private server's log ends:\n" << server->ErrorLogTail();
     }
 
     // An INI file that reaches `database` with `password`, plainly or scrambled.
