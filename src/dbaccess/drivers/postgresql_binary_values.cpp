@@ -28,14 +28,35 @@ void CheckSize(std::string_view bytes, std::size_t size) {
     if (bytes.size() != size) throw EDatabaseError("The server sent a binary value of unexpected size");
 }
 
-void AppendPadded(std::string& text, std::int64_t number, int width) {
-    const std::string digits = std::to_string(number);
-    if (static_cast<int>(digits.size()) < width) text.append(static_cast<std::size_t>(width) - digits.size(), '0');
-    text += digits;
-}
+// A text of at most 40 characters, built without allocating: a table of
+// timestamps passes through here row by row.
+class ShortText {
+public:
+    void Append(char c) { text_[size_++] = c; }
+    void Append(std::string_view part) {
+        std::memcpy(text_ + size_, part.data(), part.size());
+        size_ += part.size();
+    }
+    // `number` (not negative) in at least `width` digits, zeros in front.
+    void AppendPadded(std::int64_t number, int width) {
+        char digits[20];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number > 0);
+        for (int i = count; i < width; ++i) Append('0');
+        while (count > 0) Append(digits[--count]);
+    }
+    void Shorten(std::size_t size) { size_ = size; }
+    std::size_t Size() const { return size_; }
+    std::string_view View() const { return {text_, size_}; }
 
-// The proleptic Gregorian calendar date of a day counted from 2000-01-01;
-// year 0 is 1 BC, as the server counts internally.
+private:
+    char text_[40];
+    std::size_t size_ = 0;
+};
+
 struct CivilDate {
     std::int64_t year;
     int month, day;
@@ -54,29 +75,38 @@ CivilDate DateOfDay(std::int64_t days) {
 }
 
 // "YYYY-MM-DD", the year of a BC date counted back from 1 BC.
-void AppendDate(std::string& text, const CivilDate& date) {
-    AppendPadded(text, date.year > 0 ? date.year : 1 - date.year, 4);
-    text += '-';
-    AppendPadded(text, date.month, 2);
-    text += '-';
-    AppendPadded(text, date.day, 2);
+void AppendDate(ShortText& text, const CivilDate& date) {
+    text.AppendPadded(date.year > 0 ? date.year : 1 - date.year, 4);
+    text.Append('-');
+    text.AppendPadded(date.month, 2);
+    text.Append('-');
+    text.AppendPadded(date.day, 2);
 }
 
-}  // namespace
-
-std::string PostgresDateText(std::int32_t days) {
-    if (days == std::numeric_limits<std::int32_t>::max()) return "infinity";
-    if (days == std::numeric_limits<std::int32_t>::min()) return "-infinity";
-    const CivilDate date = DateOfDay(days);
-    std::string text;
-    AppendDate(text, date);
-    if (date.year <= 0) text += " BC";
+ShortText DateText(std::int32_t days) {
+    ShortText text;
+    if (days == std::numeric_limits<std::int32_t>::max()) {
+        text.Append("infinity");
+    } else if (days == std::numeric_limits<std::int32_t>::min()) {
+        text.Append("-infinity");
+    } else {
+        const CivilDate date = DateOfDay(days);
+        AppendDate(text, date);
+        if (date.year <= 0) text.Append(" BC");
+    }
     return text;
 }
 
-std::string PostgresTimestampText(std::int64_t microseconds) {
-    if (microseconds == std::numeric_limits<std::int64_t>::max()) return "infinity";
-    if (microseconds == std::numeric_limits<std::int64_t>::min()) return "-infinity";
+ShortText TimestampText(std::int64_t microseconds) {
+    ShortText text;
+    if (microseconds == std::numeric_limits<std::int64_t>::max()) {
+        text.Append("infinity");
+        return text;
+    }
+    if (microseconds == std::numeric_limits<std::int64_t>::min()) {
+        text.Append("-infinity");
+        return text;
+    }
     constexpr std::int64_t kPerDay = 86'400'000'000;
     std::int64_t days = microseconds / kPerDay;
     std::int64_t time = microseconds % kPerDay;
@@ -85,24 +115,32 @@ std::string PostgresTimestampText(std::int64_t microseconds) {
         --days;
     }
     const CivilDate date = DateOfDay(days);
-    std::string text;
     AppendDate(text, date);
-    text += ' ';
+    text.Append(' ');
     const std::int64_t seconds = time / 1'000'000;
-    AppendPadded(text, seconds / 3600, 2);
-    text += ':';
-    AppendPadded(text, seconds / 60 % 60, 2);
-    text += ':';
-    AppendPadded(text, seconds % 60, 2);
+    text.AppendPadded(seconds / 3600, 2);
+    text.Append(':');
+    text.AppendPadded(seconds / 60 % 60, 2);
+    text.Append(':');
+    text.AppendPadded(seconds % 60, 2);
     // The fraction without its trailing zeros, none at all for whole seconds.
     if (const std::int64_t fraction = time % 1'000'000; fraction != 0) {
-        text += '.';
-        std::string digits;
-        AppendPadded(digits, fraction, 6);
-        text.append(digits, 0, digits.find_last_not_of('0') + 1);
+        text.Append('.');
+        text.AppendPadded(fraction, 6);
+        std::size_t size = text.Size();
+        while (text.View()[size - 1] == '0') --size;
+        text.Shorten(size);
     }
-    if (date.year <= 0) text += " BC";
+    if (date.year <= 0) text.Append(" BC");
     return text;
+}
+
+}  // namespace
+
+std::string PostgresDateText(std::int32_t days) { return std::string(DateText(days).View()); }
+
+std::string PostgresTimestampText(std::int64_t microseconds) {
+    return std::string(TimestampText(microseconds).View());
 }
 
 bool ReadsInBinary(PgOid type, bool isoDates) {
@@ -137,10 +175,10 @@ void ReadPostgresBinary(PgOid type, std::string_view bytes, FieldValue& value) {
         case kFloat8: CheckSize(bytes, 8); return value.SetFloat(std::bit_cast<double>(BigEndian<std::uint64_t>(bytes)));
         case kBytea: return value.SetBytes(bytes);
         // Dates go through their text, so that they end as the text would.
-        case kDate: CheckSize(bytes, 4); return ReadPostgresText(type, PostgresDateText(BigEndian<std::int32_t>(bytes)), value);
+        case kDate: CheckSize(bytes, 4); return ReadPostgresText(type, DateText(BigEndian<std::int32_t>(bytes)).View(), value);
         case kTimestamp:
             CheckSize(bytes, 8);
-            return ReadPostgresText(type, PostgresTimestampText(BigEndian<std::int64_t>(bytes)), value);
+            return ReadPostgresText(type, TimestampText(BigEndian<std::int64_t>(bytes)).View(), value);
         default: return value.SetText(bytes);  // the text types, sent as their text
     }
 }
