@@ -357,7 +357,7 @@ TEST_F(Redirection, IniFileJustAtTheSizeLimitIsRead) {
     WriteSparseFile(First(), "[DB]\nDatabase=" + prog_.root() + "/shared/target.sq3\n", kIniLimit);
     const RunResult run = Run();
     ASSERT_EQ(run.exitStatus, 0) << run.out;
-    EXPECT_EQ(ReadFile(BackupPath()), "target database");
+    EXPECT_TRUE(ReadFile(BackupPath()) == SqliteFileBytes("target database"));
 
     WriteSparseFile(First(), "[DB]\nDatabase=" + prog_.root() + "/shared/target.sq3\n", kIniLimit + 1);
     ExpectFileError(Run(), "EFOpenError", "Unable to open file \"" + First() + "\": File too large");
