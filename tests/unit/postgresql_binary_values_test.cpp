@@ -1,6 +1,8 @@
 // Values that PostgreSQL sends in its binary format end as their text
 // forms would.
 
+#include "dbaccess/drivers/postgresql_binary_values.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "dbaccess/database_error.h"
-#include "dbaccess/drivers/postgresql_binary_values.h"
 
 namespace tunox {
 namespace {
@@ -49,7 +50,8 @@ TEST(PostgresBinaryValues, DatesAndTimestampsPrintAsTheServerPrintsThem) {
         {std::numeric_limits<std::int64_t>::max(), "infinity"},
         {std::numeric_limits<std::int64_t>::min(), "-infinity"},
     };
-    for (const auto& [microseconds, text] : stamps) EXPECT_EQ(PostgresTimestampText(microseconds), text) << microseconds;
+    for (const auto& [microseconds, text] : stamps)
+        EXPECT_EQ(PostgresTimestampText(microseconds), text) << microseconds;
 }
 
 TEST(PostgresBinaryValues, NumbersAreReadBigEndianAndExact) {
@@ -113,12 +115,13 @@ TEST(PostgresBinaryValues, BytesTextsAndDatesKeepTheirKinds) {
 }
 
 TEST(PostgresBinaryValues, OnlyTypesWithAnExactReaderTravelInBinary) {
-    for (PgOid type : std::initializer_list<PgOid>{pgtype::kInt4, pgtype::kFloat8, pgtype::kBytea, pgtype::kText, pgtype::kJson})
+    for (PgOid type :
+         std::initializer_list<PgOid>{pgtype::kInt4, pgtype::kFloat8, pgtype::kBytea, pgtype::kText, pgtype::kJson})
         EXPECT_TRUE(ReadsInBinary(type, false)) << type;
     EXPECT_TRUE(ReadsInBinary(pgtype::kTimestamp, true));
     EXPECT_FALSE(ReadsInBinary(pgtype::kTimestamp, false));  // another DateStyle
-    for (PgOid type : std::initializer_list<PgOid>{pgtype::kTimestamptz, pgtype::kNumeric, pgtype::kMoney, pgtype::kJsonb, pgtype::kTime,
-                       pgtype::kChar, PgOid{2950}})
+    for (PgOid type : std::initializer_list<PgOid>{pgtype::kTimestamptz, pgtype::kNumeric, pgtype::kMoney,
+                                                   pgtype::kJsonb, pgtype::kTime, pgtype::kChar, PgOid{2950}})
         EXPECT_FALSE(ReadsInBinary(type, true)) << type;
 }
 

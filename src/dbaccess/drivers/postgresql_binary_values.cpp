@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "dbaccess/database_error.h"
 
@@ -139,9 +140,7 @@ ShortText TimestampText(std::int64_t microseconds) {
 
 std::string PostgresDateText(std::int32_t days) { return std::string(DateText(days).View()); }
 
-std::string PostgresTimestampText(std::int64_t microseconds) {
-    return std::string(TimestampText(microseconds).View());
-}
+std::string PostgresTimestampText(std::int64_t microseconds) { return std::string(TimestampText(microseconds).View()); }
 
 bool ReadsInBinary(PgOid type, bool isoDates) {
     switch (type) {
@@ -157,29 +156,50 @@ bool ReadsInBinary(PgOid type, bool isoDates) {
         case kBpchar:
         case kName:
         case kJson:
-        case kBytea: return true;
+        case kBytea:
+            return true;
         case kDate:
-        case kTimestamp: return isoDates;
-        default: return false;
+        case kTimestamp:
+            return isoDates;
+        default:
+            return false;
     }
 }
 
 void ReadPostgresBinary(PgOid type, std::string_view bytes, FieldValue& value) {
     switch (type) {
-        case kBool: CheckSize(bytes, 1); return value.SetInteger(bytes[0] != 0 ? 1 : 0);
-        case kInt2: CheckSize(bytes, 2); return value.SetInteger(BigEndian<std::int16_t>(bytes));
-        case kInt4: CheckSize(bytes, 4); return value.SetInteger(BigEndian<std::int32_t>(bytes));
-        case kOid: CheckSize(bytes, 4); return value.SetInteger(BigEndian<std::uint32_t>(bytes));
-        case kInt8: CheckSize(bytes, 8); return value.SetInteger(BigEndian<std::int64_t>(bytes));
-        case kFloat4: CheckSize(bytes, 4); return value.SetFloat(std::bit_cast<float>(BigEndian<std::uint32_t>(bytes)));
-        case kFloat8: CheckSize(bytes, 8); return value.SetFloat(std::bit_cast<double>(BigEndian<std::uint64_t>(bytes)));
-        case kBytea: return value.SetBytes(bytes);
+        case kBool:
+            CheckSize(bytes, 1);
+            return value.SetInteger(bytes[0] != 0 ? 1 : 0);
+        case kInt2:
+            CheckSize(bytes, 2);
+            return value.SetInteger(BigEndian<std::int16_t>(bytes));
+        case kInt4:
+            CheckSize(bytes, 4);
+            return value.SetInteger(BigEndian<std::int32_t>(bytes));
+        case kOid:
+            CheckSize(bytes, 4);
+            return value.SetInteger(BigEndian<std::uint32_t>(bytes));
+        case kInt8:
+            CheckSize(bytes, 8);
+            return value.SetInteger(BigEndian<std::int64_t>(bytes));
+        case kFloat4:
+            CheckSize(bytes, 4);
+            return value.SetFloat(std::bit_cast<float>(BigEndian<std::uint32_t>(bytes)));
+        case kFloat8:
+            CheckSize(bytes, 8);
+            return value.SetFloat(std::bit_cast<double>(BigEndian<std::uint64_t>(bytes)));
+        case kBytea:
+            return value.SetBytes(bytes);
         // Dates go through their text, so that they end as the text would.
-        case kDate: CheckSize(bytes, 4); return ReadPostgresText(type, DateText(BigEndian<std::int32_t>(bytes)).View(), value);
+        case kDate:
+            CheckSize(bytes, 4);
+            return ReadPostgresText(type, DateText(BigEndian<std::int32_t>(bytes)).View(), value);
         case kTimestamp:
             CheckSize(bytes, 8);
             return ReadPostgresText(type, TimestampText(BigEndian<std::int64_t>(bytes)).View(), value);
-        default: return value.SetText(bytes);  // the text types, sent as their text
+        default:
+            return value.SetText(bytes);  // the text types, sent as their text
     }
 }
 
