@@ -16,6 +16,8 @@ PostgresApi::PostgresApi(const std::string& libraryLocation)
     l.Load(sendQueryParams, "PQsendQueryParams");
     l.Load(sendPrepare, "PQsendPrepare");
     l.Load(sendQueryPrepared, "PQsendQueryPrepared");
+    l.Load(sendDescribePrepared, "PQsendDescribePrepared");
+    l.Load(parameterStatus, "PQparameterStatus");
     l.Load(setSingleRowMode, "PQsetSingleRowMode");
     l.Load(getResult, "PQgetResult");
     l.Load(socket, "PQsocket");

@@ -26,6 +26,8 @@ struct PostgresApi {
     decltype(&::PQsendQueryParams) sendQueryParams;
     decltype(&::PQsendPrepare) sendPrepare;
     decltype(&::PQsendQueryPrepared) sendQueryPrepared;
+    decltype(&::PQsendDescribePrepared) sendDescribePrepared;
+    decltype(&::PQparameterStatus) parameterStatus;
     decltype(&::PQsetSingleRowMode) setSingleRowMode;
     decltype(&::PQgetResult) getResult;
     decltype(&::PQsocket) socket;

@@ -9,6 +9,7 @@
 #include "dbaccess/drivers/buffered_rows.h"
 #include "dbaccess/drivers/driver_timeouts.h"
 #include "dbaccess/drivers/postgresql_api.h"
+#include "dbaccess/drivers/postgresql_binary_values.h"
 #include "dbaccess/drivers/postgresql_values.h"
 #include "dbaccess/drivers/socket_wait.h"
 #include "dbaccess/drivers/value_text.h"
@@ -83,19 +84,43 @@ struct PgSession {
     // Runs a command just sent (`sent`: libpq's answer to sending it) to
     // its end and checks its last result, as PQexec would; the rows changed.
     std::int64_t Complete(int sent) {
-        if (!sent) FailConnection();
         ResultHandle last(*api, nullptr);
-        while (PGresult* next = NextResult()) last.reset(next);
-        if (last.get() == nullptr) FailConnection();
-        const ExecStatusType status = last.Status();
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw EDatabaseError(last.Error());
+        AwaitLast(sent, last);
         const char* rows = api->cmdTuples(last.get());
         return rows != nullptr && *rows != '\0' ? std::atoll(rows) : 0;
+    }
+
+    // The types of the result columns of the unnamed prepared statement.
+    std::vector<PgOid> DescribeUnnamed() {
+        ResultHandle description(*api, nullptr);
+        AwaitLast(api->sendDescribePrepared(conn, ""), description);
+        std::vector<PgOid> types(static_cast<std::size_t>(api->nfields(description.get())));
+        for (std::size_t i = 0; i < types.size(); ++i) types[i] = api->ftype(description.get(), static_cast<int>(i));
+        return types;
+    }
+
+    // Whether dates and timestamps can be read in binary: the server prints
+    // them in the ISO style, whose text those outside the calendar keep.
+    bool IsoDates() const {
+        const char* style = api->parameterStatus(conn, "DateStyle");
+        const char* integerTimes = api->parameterStatus(conn, "integer_datetimes");
+        return style != nullptr && std::string_view(style).starts_with("ISO") && integerTimes != nullptr &&
+               std::string_view(integerTimes) == "on";
     }
 
     std::int64_t Run(const char* sql) { return Complete(api->sendQuery(conn, sql)); }
 
 private:
+    // Awaits the end of a command just sent into `last`, its last result,
+    // and checks that it succeeded.
+    void AwaitLast(int sent, ResultHandle& last) {
+        if (!sent) FailConnection();
+        while (PGresult* next = NextResult()) last.reset(next);
+        if (last.get() == nullptr) FailConnection();
+        const ExecStatusType status = last.Status();
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw EDatabaseError(last.Error());
+    }
+
     [[noreturn]] void GiveUp(std::string reason) {
         lost = std::move(reason);
         throw EDatabaseError(lost);
@@ -106,7 +131,8 @@ using Session = std::shared_ptr<PgSession>;
 
 class PgResult : public DriverResult {
 public:
-    explicit PgResult(Session session) : session_(std::move(session)) {
+    // `binary`: the values arrive in the binary format (ReadsInBinary).
+    PgResult(Session session, bool binary) : session_(std::move(session)), binary_(binary) {
         const PostgresApi& api = *session_->api;
         PGresult* first = session_->NextResult();
         if (first == nullptr) session_->FailConnection();
@@ -178,9 +204,12 @@ private:
                 if (api.getisnull(raw, 0, column)) {
                     row[i]->SetNull();
                 } else {
-                    const std::string_view text(api.getvalue(raw, 0, column),
+                    const std::string_view data(api.getvalue(raw, 0, column),
                                                 static_cast<std::size_t>(api.getlength(raw, 0, column)));
-                    ReadPostgresText(types_[i], text, *row[i]);
+                    if (binary_)
+                        ReadPostgresBinary(types_[i], data, *row[i]);
+                    else
+                        ReadPostgresText(types_[i], data, *row[i]);
                 }
             }
             return true;
@@ -206,6 +235,7 @@ private:
     }
 
     Session session_;
+    bool binary_;
     std::vector<ColumnInfo> columns_;
     std::vector<PgOid> types_;
     PGresult* pending_ = nullptr;
@@ -300,15 +330,24 @@ public:
                                         params_.Lengths(), params_.Formats(), 0));
     }
 
+    // The rows arrive in binary when every column can be read so: a bytea
+    // as its bytes, not as hex text of twice their size, and no number
+    // printed by the server to be parsed here. The statement is prepared
+    // and described first, as the connection's unnamed statement, to learn
+    // its column types; the result format holds for all columns.
     std::unique_ptr<DriverResult> Open() override {
         const PostgresApi& api = *session_->api;
         session_->MakeReady();
         params_.Build(values_);
-        if (!api.sendQueryParams(session_->conn, sql_.c_str(), params_.Count(), nullptr, params_.Values(),
-                                 params_.Lengths(), params_.Formats(), 0))
+        session_->Complete(api.sendPrepare(session_->conn, "", sql_.c_str(), params_.Count(), nullptr));
+        const bool isoDates = session_->IsoDates();
+        bool binary = true;
+        for (const PgOid type : session_->DescribeUnnamed()) binary = binary && ReadsInBinary(type, isoDates);
+        if (!api.sendQueryPrepared(session_->conn, "", params_.Count(), params_.Values(), params_.Lengths(),
+                                   params_.Formats(), binary ? 1 : 0))
             session_->FailConnection();
         api.setSingleRowMode(session_->conn);
-        return std::make_unique<PgResult>(session_);
+        return std::make_unique<PgResult>(session_, binary);
     }
 
 private:
