@@ -23,8 +23,13 @@ echo "== fuzz: short run of every target"
 "$root/scripts/fuzz.sh" short || status=1
 # Tests that can reach the shared MariaDB server hold a CTest resource lock
 # (tests/CMakeLists.txt), so they run one at a time beside the unit tests.
+# A failed test is run once more: MariaDB 10.11 (Debian 12) itself
+# segfaults now and then in ha_maria::drop_table while catalogue queries
+# meet DDL, which takes the test's server away mid-test ("Lost connection
+# to server during query"). The first failure stays in the output; a test
+# that fails twice fails the run.
 for kind in plain asan; do
   echo "== tests: $kind build"
-  ctest --test-dir "$root/build/$kind" --output-on-failure -j "$(nproc)" || status=1
+  ctest --test-dir "$root/build/$kind" --output-on-failure -j "$(nproc)" --repeat until-pass:2 || status=1
 done
 exit $status
