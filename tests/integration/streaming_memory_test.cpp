@@ -38,14 +38,15 @@ constexpr long long kHugeText = 50'000'000;
 constexpr long long kHugeRow = kHugeBlob + kHugeText;
 
 // The peak that copying the huge row may reach, in KB: 32 MB besides the
-// copies of the row that must coexist. The client library keeps the row as
-// it arrived until the next one (MariaDB's and libpq's receive buffers keep
-// their size even longer), the source field holds it, and SQLite builds the
-// record of the row being written. libpq receives a bytea in binary, as its
-// bytes; its result, copied from the receive buffer, is freed once the
-// field holds the value.
-long AllowedGrowthKb() {
-    long long copies = 3 * kHugeRow;
+// copies of the row that must coexist. A server's client library keeps the
+// row as it arrived until the next one (MariaDB's and libpq's receive
+// buffers keep their size even longer), the source field holds it, and
+// SQLite builds the record of the row being written: three copies. libpq
+// receives a bytea in binary, as its bytes; its result, copied from the
+// receive buffer, is freed once the field holds the value. An SQLite source
+// gives its copy up when the row moves into the field: two copies.
+long AllowedGrowthKb(const std::string& source) {
+    long long copies = (source == "SQLite" ? 2 : 3) * kHugeRow;
 #ifdef __SANITIZE_ADDRESS__
     copies += copies / 8;  // the sanitizer's shadow memory: a byte for every eight
 #endif
@@ -248,7 +249,7 @@ void CopyHugeRowAndCheck(const std::string& source, const std::string& sourceFil
     EXPECT_EQ(query.Fields(5).AsString(), kHugeBlobHex);
     EXPECT_EQ(query.Fields(6).AsString(), "tttttttttz");
 
-    EXPECT_LE(growth, AllowedGrowthKb()) << "peak resident memory grew by " << growth << " KB";
+    EXPECT_LE(growth, AllowedGrowthKb(source)) << "peak resident memory grew by " << growth << " KB";
     ::testing::Test::RecordProperty("growth_kb", std::to_string(growth));
     std::printf("peak resident growth while copying one row of %lld bytes: %ld KB\n", kHugeRow, growth);
 }
