@@ -1,8 +1,6 @@
 #pragma once
-// Small file helpers for unit tests that need a folder of their own.
-
-#include <sys/stat.h>
-#include <unistd.h>
+// Small helpers for unit tests that need a folder of their own (made with
+// support/temp_directory.h) or an environment variable.
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,28 +10,6 @@
 #include <string_view>
 
 namespace tunox::test {
-
-// A fresh folder under the temporary folder, removed with its content.
-class UnitTempDir {
-public:
-    UnitTempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tunox-unit-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~UnitTempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    UnitTempDir(const UnitTempDir&) = delete;
-    UnitTempDir& operator=(const UnitTempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-private:
-    std::string path_;
-};
 
 inline void WriteUnitFile(const std::string& path, std::string_view bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

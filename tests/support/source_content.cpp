@@ -1,4 +1,4 @@
-#include "source_content.h"
+#include "support/source_content.h"
 
 #include <cstring>
 #include <random>

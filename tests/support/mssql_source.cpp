@@ -1,4 +1,4 @@
-#include "integration/mssql_source.h"
+#include "support/mssql_source.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "private_mariadb.h"
+#include "support/private_mariadb.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "server_source.h"
+#include "support/server_source.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "dbaccess/connection.h"
-#include "raw_sqlite.h"
-#include "server_source.h"
+#include "support/raw_sqlite.h"
+#include "support/server_source.h"
 
 namespace tunox::test {
 
