@@ -10,42 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "support/fault_files.h"
-#include "support/program_directory.h"
 #include "support/raw_sqlite.h"
+#include "support/writer_lock.h"
 
 namespace tunox::fault_test {
 namespace {
 
-using test::Interleaved;
-using test::ProgramDir;
-using test::ProgramRun;
-using test::RunOptions;
-using test::RunProgram;
-using test::RunResult;
-
 using namespace std::chrono_literals;
 
-// A POSIX write lock over a whole file, as an SQLite writer holds while it
-// commits; the copy of an SQLite source waits for it.
-class WriterLock {
-public:
-    explicit WriterLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        if (fd_ < 0 || fcntl(fd_, F_SETLK, &lock) != 0) throw std::runtime_error("cannot lock " + path);
-    }
-    ~WriterLock() { Release(); }
-    WriterLock(const WriterLock&) = delete;
-    WriterLock& operator=(const WriterLock&) = delete;
-    void Release() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
+using test::WriterLock;
 
 TEST(ConcurrentRuns, SecondRunForTheSameFileStopsAndTheFirstCompletes) {
     ProgramDir program;

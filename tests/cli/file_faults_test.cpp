@@ -14,18 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "support/fault_files.h"
-#include "support/program_directory.h"
 #include "support/raw_sqlite.h"
 
 namespace tunox::fault_test {
 namespace {
-
-using test::Interleaved;
-using test::ProgramDir;
-using test::ProgramRun;
-using test::RunOptions;
-using test::RunProgram;
-using test::RunResult;
 
 using namespace std::chrono_literals;
 

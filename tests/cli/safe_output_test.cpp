@@ -16,46 +16,17 @@
 #include <thread>
 
 #include "support/fault_files.h"
-#include "support/program_directory.h"
 #include "support/raw_sqlite.h"
+#include "support/writer_lock.h"
 
 namespace tunox::fault_test {
 namespace {
-
-using test::Interleaved;
-using test::ProgramDir;
-using test::ProgramRun;
-using test::RunOptions;
-using test::RunProgram;
-using test::RunResult;
 
 using namespace std::chrono_literals;
 using test::IntegrityOf;
 using test::RawSqlite;
 using test::SqliteFileBytes;
-
-// A POSIX write lock over the whole source, as an SQLite writer holds while
-// it commits: the run waits for it inside its copy, with its temporary file
-// made, until the lock goes.
-class CommittingWriter {
-public:
-    explicit CommittingWriter(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        if (fd_ < 0 || fcntl(fd_, F_SETLK, &lock) != 0) throw std::runtime_error("cannot lock " + path);
-    }
-    ~CommittingWriter() { Release(); }
-    CommittingWriter(const CommittingWriter&) = delete;
-    CommittingWriter& operator=(const CommittingWriter&) = delete;
-    void Release() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
+using test::WriterLock;
 
 class SafeOutput : public ::testing::Test {
 protected:
@@ -139,7 +110,7 @@ TEST_F(SafeOutput, InterruptedRunRemovesItsFileAndSaysSo) {
     const auto before = FolderContent(backups);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
         SCOPED_TRACE(strsignal(signal));
-        CommittingWriter writer(source);
+        WriterLock writer(source);
         ProgramRun run(program.exe(), {"-b", backups, "-c", "5"}, Interleaved());
         ASSERT_TRUE(run.WaitForLine("AutoBackup: " + backup, 10s)) << run.Wait().out;
         std::this_thread::sleep_for(300ms);  // inside the copy, waiting for the writer
@@ -155,7 +126,7 @@ TEST_F(SafeOutput, InterruptedRunRemovesItsFileAndSaysSo) {
 TEST_F(SafeOutput, KilledRunsLeftoversAreRemovedByTheNextRun) {
     AddGoodBackups();
     {
-        CommittingWriter writer(source);
+        WriterLock writer(source);
         ProgramRun run(program.exe(), {"-b", backups}, Interleaved());
         ASSERT_TRUE(run.WaitForLine("AutoBackup: " + backup, 10s)) << run.Wait().out;
         std::this_thread::sleep_for(300ms);
@@ -177,7 +148,7 @@ TEST_F(SafeOutput, KilledRunsLeftoversAreRemovedByTheNextRun) {
 }
 
 TEST_F(SafeOutput, BackupFolderRemovedDuringTheCopyIsAFailure) {
-    CommittingWriter writer(source);
+    WriterLock writer(source);
     ProgramRun run(program.exe(), {"-b", backups}, Interleaved());
     ASSERT_TRUE(run.WaitForLine("AutoBackup: " + backup, 10s)) << run.Wait().out;
     std::this_thread::sleep_for(300ms);

@@ -10,8 +10,6 @@
 #include <set>
 
 #include "database/db_version.h"
-#include "database/module_state.h"
-#include "database/schema_builder.h"
 #include "dbaccess/query.h"
 #include "support/program_run.h"
 #include "support/raw_sqlite.h"
@@ -50,13 +48,7 @@ std::vector<std::string> ReferenceSchema(const TempDirectory& dir, bool withMp3)
         connection.Protocol = "sqlite-3";
         connection.Database = path;
         connection.Connect();
-        InitTableList();
-        const bool hadMp3 = HasMp3Table;
-        HasMp3Table = withMp3;
-        TZQuery query(&connection);
-        CreateTables(query, dbtSQLite);
-        query.Close();
-        HasMp3Table = hadMp3;
+        BuildSchema(connection, dbtSQLite, withMp3);
     }
     RawSqlite reference(path);
     return reference.Texts("SELECT type || ' ' || name || ' ' || tbl_name || ' ' || coalesce(sql, '') FROM sqlite_master ORDER BY type, name");

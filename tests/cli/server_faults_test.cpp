@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "support/fault_files.h"
-#include "support/program_directory.h"
 #include "support/private_mariadb.h"
 #include "support/raw_sqlite.h"
 #include "support/server_source.h"
@@ -19,13 +18,6 @@
 
 namespace tunox::fault_test {
 namespace {
-
-using test::Interleaved;
-using test::ProgramDir;
-using test::ProgramRun;
-using test::RunOptions;
-using test::RunProgram;
-using test::RunResult;
 
 using namespace std::chrono_literals;
 using test::Exec;

@@ -7,11 +7,21 @@
 #include <utility>
 #include <vector>
 
+#include "support/program_directory.h"
 #include "support/program_run.h"
 
 namespace tunox::fault_test {
 
 namespace fs = std::filesystem;
+
+// These tests run the program with the shared helpers, standard error
+// interleaved with standard output (Interleaved()).
+using test::Interleaved;
+using test::ProgramDir;
+using test::ProgramRun;
+using test::RunOptions;
+using test::RunProgram;
+using test::RunResult;
 
 // Makes a folder unwritable for the program: the immutable attribute when
 // the tests run as root and the file system has it, else mode 0555 (and,

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support/raw_sqlite.h"
-#include "support/source_content.h"
+#include "support/source_filler.h"
 #include "dbaccess/connection.h"
 #include "support/tds_test_server.h"
 

@@ -1,14 +1,9 @@
 #include "support/source_content.h"
 
-#include <cstring>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 
-#include "database/module_state.h"
-#include "database/schema_builder.h"
 #include "database/table_procedures.h"
-#include "database/tables/table_definitions.h"
 #include "dbaccess/query.h"
 #include "support/query_helpers.h"
 #include "util/guid.h"
@@ -18,11 +13,8 @@ namespace tunox::test {
 
 namespace {
 
-// Identifies the rows of every table: no generated ID collides with the
-// schema's own version row or with the status row that a backup adds.
-constexpr int NullsRowId = 101, RichRowId = 102, EmptyRowId = 103, SecondPhotoRowId = 104;
-
-enum class Shape { Nulls, Rich, Empty, SecondPhoto };
+using namespace cells;
+using Shape = RowShape;
 
 const std::string RichText =
     "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln: \xC3\x84pfel, \xC3\x96l, \xC3\x9C" "berma\xC3\x9F \xE2\x80\x93 "
@@ -48,29 +40,6 @@ std::string Bytes(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
     for (auto& byte : bytes) byte = static_cast<char>(random() & 0xFF);
     return bytes;
-}
-
-std::string AllByteValues() {
-    std::string bytes;
-    for (int i = 0; i < 1024; ++i) bytes += static_cast<char>(i % 256);
-    return bytes;
-}
-
-CellValue Integer(std::int64_t v) { return {CellValue::Integer, v, 0, {}}; }
-CellValue Real(double v) { return {CellValue::Real, 0, v, {}}; }
-CellValue Text(std::string v) { return {CellValue::Text, 0, 0, std::move(v)}; }
-CellValue Blob(std::string v) { return {CellValue::Blob, 0, 0, std::move(v)}; }
-CellValue Date(std::string v) { return {CellValue::Date, 0, 0, std::move(v)}; }
-CellValue DateTime(std::string v) { return {CellValue::DateTime, 0, 0, std::move(v)}; }
-
-int RowId(Shape shape) {
-    switch (shape) {
-        case Shape::Nulls: return NullsRowId;
-        case Shape::Rich: return RichRowId;
-        case Shape::Empty: return EmptyRowId;
-        case Shape::SecondPhoto: return SecondPhotoRowId;
-    }
-    return 0;
 }
 
 // A value that the column accepts whatever the shape; used for the columns
@@ -148,46 +117,6 @@ CellValue Generate(const std::string& table, const TableColumn& column, int inde
     return {};
 }
 
-void SetSourceField(TField& field, const CellValue& value) {
-    switch (value.kind) {
-        case CellValue::Null: field.Clear(); break;
-        case CellValue::Integer: field.SetAsLargeInt(value.integer); break;
-        case CellValue::Real: field.SetAsFloat(value.real); break;
-        case CellValue::Text:
-        case CellValue::Date:
-        case CellValue::DateTime: field.SetAsString(value.text); break;
-        case CellValue::Blob: field.SetAsBytes(value.text); break;
-    }
-}
-
-std::string Describe(const CellValue& value) {
-    switch (value.kind) {
-        case CellValue::Null: return "NULL";
-        case CellValue::Integer: return "integer " + std::to_string(value.integer);
-        case CellValue::Real: {
-            char text[64];
-            std::snprintf(text, sizeof text, "real %.17g", value.real);
-            return text;
-        }
-        case CellValue::Blob: return "blob of " + std::to_string(value.text.size()) + " bytes";
-        default: return "text '" + value.text.substr(0, 80) + "'";
-    }
-}
-
-std::string Describe(const StoredValue& value) {
-    switch (value.type) {
-        case SQLITE_NULL: return "NULL";
-        case SQLITE_INTEGER: return "integer " + std::to_string(value.integer);
-        case SQLITE_FLOAT: {
-            char text[64];
-            std::snprintf(text, sizeof text, "real %.17g", value.real);
-            return text;
-        }
-        case SQLITE_BLOB: return "blob of " + std::to_string(value.bytes.size()) + " bytes";
-        default: return "text '" + value.bytes.substr(0, 80) + "'";
-    }
-}
-
 // "YYYY-MM-DD HH:NN:SS.ZZZ" as the backup stores a date-time that the server
 // kept: MariaDB's columns keep whole seconds only.
 std::string StoredDateTimeText(const std::string& written, Server server) {
@@ -211,36 +140,8 @@ void DropForeignKeys(TZQuery& query) {
 
 }  // namespace
 
-std::vector<TableColumn> ColumnsOfTable(const std::string& table) {
-    for (const TableDefinition* definition : AllTableDefinitions()) {
-        if (definition->Name != table) continue;
-        std::vector<TableColumn> columns;
-        const auto& lines = definition->Lines;
-        for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-            std::istringstream in{std::string(lines[i])};
-            TableColumn column;
-            std::string type;
-            in >> column.name >> type;
-            const std::size_t bracket = type.find('(');
-            if (bracket != std::string::npos) column.length = std::atoi(type.c_str() + bracket + 1);
-            column.type = UpperCaseAscii(type.substr(0, bracket));
-            while (!column.type.empty() && column.type.back() == ',') column.type.pop_back();
-            column.notNull = UpperCaseAscii(lines[i]).find("NOT NULL") != std::string::npos;
-            columns.push_back(column);
-        }
-        return columns;
-    }
-    throw std::runtime_error("no table " + table);
-}
-
 void BuildSourceSchema(TZConnection& connection, Server server, bool withMp3) {
-    InitTableList();
-    const bool hadMp3 = HasMp3Table;
-    HasMp3Table = withMp3;
-    TZQuery query(&connection);
-    CreateTables(query, DbTypeOf(server));
-    query.Close();
-    HasMp3Table = hadMp3;
+    BuildSchema(connection, DbTypeOf(server), withMp3);
 }
 
 void BuildParamOnly(TZConnection& connection, Server server) {
@@ -264,65 +165,17 @@ std::vector<TableRows> FillSource(TZConnection& connection, Server server, bool 
     else
         DropForeignKeys(query);
 
-    std::vector<TableRows> tables;
-    InitTableList();
-    for (int t = TableList->Count() - 1; t >= 0; --t) {
-        const std::string table = (*TableList)[t];
-        if (table == "mp3" && !withMp3) continue;
-        TableRows& rows = tables.emplace_back();
-        rows.table = table;
-        rows.columns = ColumnsOfTable(table);
-        std::vector<Shape> shapes{Shape::Nulls, Shape::Rich, Shape::Empty};
-        if (table == "foto") shapes.push_back(Shape::SecondPhoto);
-
-        OpenSql(query, "SELECT * FROM " + table + " WHERE 1=0");
-        for (Shape shape : shapes) {
-            std::vector<CellValue>& row = rows.rows.emplace_back();
-            query.Append();
-            for (std::size_t c = 0; c < rows.columns.size(); ++c) {
-                row.push_back(Generate(table, rows.columns[c], static_cast<int>(c), shape, server));
-                SetSourceField(query.FieldByName(rows.columns[c].name), row.back());
-            }
-            query.Post();
-        }
-        query.Close();
-    }
+    std::vector<TableRows> tables =
+        FillTables(query, withMp3, [server](const std::string& table, const TableColumn& column, int index, Shape shape) {
+            return Generate(table, column, index, shape, server);
+        });
     if (server == Server::MariaDB) Exec(query, "SET FOREIGN_KEY_CHECKS=1");
     return tables;
 }
 
 std::string CompareStored(const TableColumn& column, const CellValue& generated, const StoredValue& stored, Server server) {
-    bool same = false;
-    std::string expected = Describe(generated);
-    switch (generated.kind) {
-        case CellValue::Null:
-            if (SameText(column.name, "IDGUID")) {
-                expected = "a fresh GUID";
-                same = stored.type == SQLITE_TEXT && stored.bytes.size() == 38 && stored.bytes.front() == '{' &&
-                       stored.bytes.back() == '}';
-            } else {
-                same = stored.type == SQLITE_NULL;
-            }
-            break;
-        case CellValue::Integer: same = stored.type == SQLITE_INTEGER && stored.integer == generated.integer; break;
-        case CellValue::Real: {
-            // SQLite writes a zero of a REAL column as the integer 0 and reads
-            // it back as +0.0: the sign of a zero cannot survive there.
-            const double kept = generated.real == 0 ? 0.0 : generated.real;
-            same = stored.type == SQLITE_FLOAT && std::memcmp(&stored.real, &kept, sizeof(double)) == 0;
-            break;
-        }
-        case CellValue::Text: same = stored.type == SQLITE_TEXT && stored.bytes == generated.text; break;
-        case CellValue::Blob: same = stored.type == SQLITE_BLOB && stored.bytes == generated.text; break;
-        case CellValue::Date: same = stored.type == SQLITE_TEXT && stored.bytes == generated.text; break;
-        case CellValue::DateTime: {
-            expected = "text '" + StoredDateTimeText(generated.text, server) + "'";
-            same = stored.type == SQLITE_TEXT && stored.bytes == StoredDateTimeText(generated.text, server);
-            break;
-        }
-    }
-    if (same) return {};
-    return column.name + ": expected " + expected + ", stored " + Describe(stored);
+    return CompareStored(column, generated, stored,
+                         [server](const std::string& written) { return StoredDateTimeText(written, server); });
 }
 
 }  // namespace tunox::test
