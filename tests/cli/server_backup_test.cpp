@@ -11,6 +11,7 @@
 
 #include "database/db_version.h"
 #include "dbaccess/query.h"
+#include "support/backup_run.h"
 #include "support/program_run.h"
 #include "support/raw_sqlite.h"
 #include "support/server_source.h"
@@ -86,10 +87,6 @@ void SetSourceVersion(TZConnection& connection, const std::string& version) {
     query.ExecSQL();
 }
 
-bool BackupLeftBehind(const std::string& backup) {
-    return FileExists(backup) || FileExists(backup + "-journal");
-}
-
 std::string JoinLines(const Lines& lines) {
     std::string text;
     for (const auto& line : lines) text += line + "\n";
@@ -104,24 +101,10 @@ protected:
         backup_ = dir_.File("backup.sq3");
     }
 
-    RunResult Backup(const Lines& extra = {}) {
-        Lines arguments{"-i", ini_, "-b", backup_};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        RunResult result = RunProgram(BuiltProgram(), arguments);
-        EXPECT_EQ(result.err, "");
-        if (!access_.password.empty()) {
-            EXPECT_EQ(result.out.find(access_.password), std::string::npos) << result.out;
-        }
-        return result;
-    }
+    RunResult Backup(const Lines& extra = {}) { return RunBackup(ini_, backup_, extra, access_.password); }
 
     // Standard output of a run that stops in the backup engine with `lines`.
-    Lines RunLines(const Lines& lines) const {
-        Lines expected{"Use INI file: " + ini_, "AutoBackup: " + backup_};
-        expected.insert(expected.end(), lines.begin(), lines.end());
-        expected.push_back("AutoBackup finish.");
-        return expected;
-    }
+    Lines RunLines(const Lines& lines) const { return BackupRunLines(ini_, backup_, lines); }
 
     ServerAccess access_;
     TempDirectory dir_;

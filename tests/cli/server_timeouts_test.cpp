@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "dbaccess/query.h"
-#include "support/program_run.h"
+#include "support/backup_run.h"
 #include "support/server_source.h"
 #include "support/source_content.h"
 #include "support/stalling_proxy.h"
@@ -47,13 +47,11 @@ protected:
     // Runs the backup; checks what every run that hits a limit shares.
     RunResult TimedBackup() {
         const Clock::time_point start = Clock::now();
-        RunResult result = RunProgram(BuiltProgram(), {"-i", ini_, "-b", folder_ + "/backup.sq3"});
+        RunResult result = RunBackup(ini_, folder_ + "/backup.sq3", {}, access_.password);
         const auto took = Clock::now() - start;
         EXPECT_GE(took, std::chrono::seconds(kLimitSeconds) - std::chrono::milliseconds(100)) << result.out;
         EXPECT_LT(took, std::chrono::seconds(kLimitSeconds) + kSlack) << result.out;
         EXPECT_EQ(result.exitStatus, 1) << result.out;
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.out.find(access_.password), std::string::npos) << result.out;
         EXPECT_TRUE(std::filesystem::is_empty(folder_)) << "no backup file, no temporary file, no lock is left";
         return result;
     }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 
+#include "support/backup_run.h"
 #include "support/program_run.h"
 #include "support/raw_sqlite.h"
 #include "database/db_version.h"
@@ -42,24 +43,12 @@ class MsSqlBackup : public ::testing::Test {
 protected:
     void StartServer() { server_ = std::make_unique<TdsTestServer>(seed_, kUser, kPassword, kDatabase); }
 
-    RunResult Backup(const Lines& extra = {}) {
-        Lines arguments{"-i", ini_, "-b", backup_};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        RunResult result = RunProgram(BuiltProgram(), arguments);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.out.find(kPassword), std::string::npos) << result.out;
-        return result;
-    }
+    RunResult Backup(const Lines& extra = {}) { return RunBackup(ini_, backup_, extra, kPassword); }
 
     // Standard output of a run that stops in the backup engine with `group`.
-    Lines RunLines(const Lines& group) const {
-        Lines lines{"Use INI file: " + ini_, "AutoBackup: " + backup_};
-        lines.insert(lines.end(), group.begin(), group.end());
-        lines.push_back("AutoBackup finish.");
-        return lines;
-    }
+    Lines RunLines(const Lines& group) const { return BackupRunLines(ini_, backup_, group); }
 
-    bool BackupLeftBehind() const { return FileExists(backup_) || FileExists(backup_ + "-journal"); }
+    bool BackupLeftBehind() const { return test::BackupLeftBehind(backup_); }
 
     TempDirectory dir_;
     std::string seed_ = dir_.File("source.sqlite");

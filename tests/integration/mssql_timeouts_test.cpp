@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/program_run.h"
+#include "support/backup_run.h"
 #include "support/stalling_proxy.h"
 #include "support/mssql_source.h"
 #include "support/tds_test_server.h"
@@ -37,13 +37,11 @@ protected:
 
     RunResult TimedBackup() {
         const Clock::time_point start = Clock::now();
-        RunResult result = RunProgram(BuiltProgram(), {"-i", ini_, "-b", folder_ + "/backup.sq3"});
+        RunResult result = RunBackup(ini_, folder_ + "/backup.sq3", {}, kPassword);
         const auto took = Clock::now() - start;
         EXPECT_GE(took, std::chrono::seconds(kLimitSeconds) - std::chrono::milliseconds(100)) << result.out;
         EXPECT_LT(took, std::chrono::seconds(kLimitSeconds) + kSlack) << result.out;
         EXPECT_EQ(result.exitStatus, 1) << result.out;
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.out.find(kPassword), std::string::npos) << result.out;
         EXPECT_TRUE(std::filesystem::is_empty(folder_)) << "no backup file, no temporary file, no lock is left";
         return result;
     }

@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 
 #include "dbaccess/query.h"
 #include "support/query_helpers.h"
+#include "support/test_files.h"
 #include "util/guid.h"
 #include "util/text.h"
 
@@ -65,15 +65,16 @@ std::string LongText() {
 }
 
 std::string RandomBytes(std::size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    std::mt19937 random(seed);
-    for (auto& byte : bytes) byte = static_cast<char>(random() & 0xFF);
+    std::string bytes = SomeBytes(size, seed);
     bytes[0] = '\0';  // a leading zero byte too
     return bytes;
 }
 
 // A value for every column of the rich rows, and for the columns of the
-// NULL row that must not be NULL.
+// NULL row that must not be NULL. Alike in form to the server sources'
+// values (source_content.cpp) but not the same values: nvarchar counts
+// UTF-16 units, datetime keeps 1/300 s, SQLite under the test server keeps
+// no sign of a zero, and photos stay small enough for the test server.
 CellValue FullValue(const std::string& table, const TableColumn& column, int index, Shape shape) {
     static const std::string longText = LongText();
     const std::string& type = column.type;

@@ -1,11 +1,11 @@
 #include "support/source_content.h"
 
-#include <random>
 #include <stdexcept>
 
 #include "database/table_procedures.h"
 #include "dbaccess/query.h"
 #include "support/query_helpers.h"
+#include "support/test_files.h"
 #include "util/guid.h"
 #include "util/text.h"
 
@@ -33,13 +33,6 @@ std::string Utf8Prefix(const std::string& text, int count) {
         while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
     }
     return text.substr(0, at);
-}
-
-std::string Bytes(std::size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    std::mt19937 random(seed);
-    for (auto& byte : bytes) byte = static_cast<char>(random() & 0xFF);
-    return bytes;
 }
 
 // A value that the column accepts whatever the shape; used for the columns
@@ -71,7 +64,7 @@ CellValue RichValue(const std::string& table, const TableColumn& column, int ind
     if (type == "DATETIME") return DateTime("2024-02-29 13:45:30.250");
     if (type == "BLOB") {
         if (table == "foto" && SameText(column.name, "Bild"))
-            return Blob(shape == Shape::SecondPhoto ? Bytes(3 * 1024 * 1024 + 17, 2) : Bytes(6 * 1024 * 1024, 1));
+            return Blob(shape == Shape::SecondPhoto ? SomeBytes(3 * 1024 * 1024 + 17, 2) : SomeBytes(6 * 1024 * 1024, 1));
         return Blob(AllByteValues());
     }
     throw std::runtime_error("no generator for column type " + type);

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -31,6 +33,7 @@ void WriteFile(const std::string& path, std::string_view bytes) {
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
@@ -73,32 +76,25 @@ std::string TodayYymmdd() {
     return text;
 }
 
-ReadOnlyGuard::ReadOnlyGuard(std::string path) : path_(std::move(path)) {
-    struct stat info {};
-    if (stat(path_.c_str(), &info) != 0) {
-        error_ = "cannot stat " + path_ + ": " + std::strerror(errno);
-        return;
-    }
-    savedMode_ = info.st_mode & 07777;
-    if (geteuid() == 0) {
-        immutable_ = SetImmutable(true);
-        ok_ = immutable_;
-        if (!ok_) error_ = "cannot set the immutable flag on " + path_ + ": " + std::strerror(errno);
-        return;
-    }
-    ok_ = chmod(path_.c_str(), savedMode_ & ~0222u) == 0;
-    if (!ok_) error_ = "cannot remove write permission of " + path_ + ": " + std::strerror(errno);
+std::vector<std::pair<std::string, std::string>> FolderContent(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) files.emplace_back(entry.path().filename().string(), ReadFile(entry.path().string()));
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
-ReadOnlyGuard::~ReadOnlyGuard() {
-    if (immutable_)
-        SetImmutable(false);
-    else if (ok_)
-        chmod(path_.c_str(), savedMode_);
+std::string DatedBackupName() { return TodayYymmdd() + " Backup.sq3"; }
+
+std::string SomeBytes(std::size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
+    return bytes;
 }
 
-bool ReadOnlyGuard::SetImmutable(bool on) {
-    const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+bool SetImmutableFlag(const std::string& path, bool on) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     int flags = 0;
     bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
@@ -110,6 +106,30 @@ bool ReadOnlyGuard::SetImmutable(bool on) {
     close(fd);
     errno = error;
     return done;
+}
+
+ReadOnlyGuard::ReadOnlyGuard(std::string path) : path_(std::move(path)) {
+    struct stat info {};
+    if (stat(path_.c_str(), &info) != 0) {
+        error_ = "cannot stat " + path_ + ": " + std::strerror(errno);
+        return;
+    }
+    savedMode_ = info.st_mode & 07777;
+    if (geteuid() == 0) {
+        immutable_ = SetImmutableFlag(path_, true);
+        ok_ = immutable_;
+        if (!ok_) error_ = "cannot set the immutable flag on " + path_ + ": " + std::strerror(errno);
+        return;
+    }
+    ok_ = chmod(path_.c_str(), savedMode_ & ~0222u) == 0;
+    if (!ok_) error_ = "cannot remove write permission of " + path_ + ": " + std::strerror(errno);
+}
+
+ReadOnlyGuard::~ReadOnlyGuard() {
+    if (immutable_)
+        SetImmutableFlag(path_, false);
+    else if (ok_)
+        chmod(path_.c_str(), savedMode_);
 }
 
 }  // namespace tunox::test
