@@ -25,6 +25,8 @@ namespace {
 }  // namespace
 
 void WriteFile(const std::string& path, std::string_view bytes) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) Fail("cannot write " + path);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

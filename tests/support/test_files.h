@@ -10,6 +10,7 @@
 
 namespace tunox::test {
 
+// Writes a file, with the folders it needs.
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);  // throws when it cannot be read
 bool Exists(const std::string& path);

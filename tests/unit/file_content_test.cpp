@@ -9,7 +9,7 @@
 #include <string>
 
 #include "support/temp_directory.h"
-#include "unit_files.h"
+#include "support/test_files.h"
 #include "util/exception.h"
 
 namespace tunox {
@@ -32,7 +32,7 @@ TEST(ReadFileContents, SizeLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.size());
         const std::string path = folder.File("file.ini");
-        test::WriteUnitFile(path, c.bytes);
+        test::WriteFile(path, c.bytes);
         if (!c.refused) {
             EXPECT_EQ(ReadFileContents(path, kLimit), c.bytes);
             continue;

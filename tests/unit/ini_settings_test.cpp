@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,9 @@
 #include "app/ini_location.h"
 #include "database/module_state.h"
 #include "support/password_c_text.h"
+#include "support/scoped_env.h"
 #include "support/temp_directory.h"
-#include "unit_files.h"
+#include "support/test_files.h"
 #include "util/app_path.h"
 
 namespace tunox {
@@ -21,7 +23,7 @@ namespace {
 
 using test::ScopedEnv;
 using test::TempDirectory;
-using test::WriteUnitFile;
+using test::WriteFile;
 
 class IniSettingsTest : public testing::Test {
 protected:
@@ -42,7 +44,7 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
     // Writes Tunox.ini beside the program.
-    void Ini(std::string_view text) { WriteUnitFile(Prog("Tunox.ini"), text); }
+    void Ini(std::string_view text) { WriteFile(Prog("Tunox.ini"), text); }
     std::string Prog(std::string_view name) const { return temp_.File("prog/" + std::string(name)); }
 
     TempDirectory temp_;
@@ -72,7 +74,7 @@ TEST_F(IniSettingsTest, NoIniFileGivesSQLiteBesideTheProgram) {
 TEST_F(IniSettingsTest, SQLiteSettings) {
     // The INI lies elsewhere: "./" still means the program directory.
     const std::string ini = temp_.File("conf/other.ini");
-    WriteUnitFile(ini,
+    WriteFile(ini,
                   "[DB]\nProtocol=SQLite-3\nHostName=h1\nPort=12\nDatabase=./data/x.sq3\nUser=anna\n"
                   "Password=pw\nConnectionString=cs\nLibraryLocation=!/lib/none.so\n"
                   "[DB_Properties]\nkey=value\n");
@@ -92,7 +94,7 @@ TEST_F(IniSettingsTest, SQLiteSettings) {
 
 TEST_F(IniSettingsTest, SQLiteDatabaseDefaultsBesideTheIniFile) {
     const std::string ini = temp_.File("conf/other.ini");
-    WriteUnitFile(ini, "[DB]\nUser=u\n");
+    WriteFile(ini, "[DB]\nUser=u\n");
     Read({"-i", ini});
     EXPECT_EQ(SourceConnection->Database, temp_.File("conf/Tunox.sq3"));
 }
@@ -161,7 +163,7 @@ TEST_F(IniSettingsTest, UnknownProtocolIsTreatedAsServer) {
 }
 
 TEST_F(IniSettingsTest, LibraryLocation) {
-    WriteUnitFile(Prog("libnotalib.so"), "not a library");
+    WriteFile(Prog("libnotalib.so"), "not a library");
     struct Case {
         std::string value;
         std::string expected;
@@ -203,8 +205,8 @@ TEST_F(IniSettingsTest, DuplicateAndOddSections) {
 
 TEST_F(IniSettingsTest, RedirectionTargetSuppliesTheSettings) {
     const std::string target = temp_.File("shared/Tunox.ini");
-    WriteUnitFile(target, "[Programm]\nIniLocation=" + (temp_.File("third.ini")) + "\n[DB]\nUser=target\n");
-    WriteUnitFile(temp_.File("third.ini"), "[DB]\nUser=third\n");
+    WriteFile(target, "[Programm]\nIniLocation=" + (temp_.File("third.ini")) + "\n[DB]\nUser=target\n");
+    WriteFile(temp_.File("third.ini"), "[DB]\nUser=third\n");
     Ini("[Programm]\nIniLocation=" + target + "\n[DB]\nUser=first\n");
     Verbose = true;
     const std::string out = Read();
@@ -257,11 +259,11 @@ TEST(IniSearch, EtcCandidateName) {
 
 TEST_F(IniSettingsTest, EtcCandidateComesLast) {
     const std::string etc = temp_.File("etc/");
-    WriteUnitFile(etc + "TunoxBackup.ini", "[DB]\n");
+    WriteFile(etc + "TunoxBackup.ini", "[DB]\n");
     EXPECT_EQ(FindIniFile("", etc), etc + "TunoxBackup.ini");
-    WriteUnitFile(temp_.File("home/.tunox"), "[DB]\n");
+    WriteFile(temp_.File("home/.tunox"), "[DB]\n");
     EXPECT_EQ(FindIniFile("", etc), temp_.File("home/.tunox"));
-    WriteUnitFile(temp_.File("home/Tunox/Tunox.ini"), "[DB]\n");
+    WriteFile(temp_.File("home/Tunox/Tunox.ini"), "[DB]\n");
     EXPECT_EQ(FindIniFile("", etc), temp_.File("home/Tunox/Tunox.ini"));
     Ini("[DB]\n");
     EXPECT_EQ(FindIniFile("", etc), Prog("Tunox.ini"));

@@ -1,24 +1,11 @@
 #pragma once
-// Small helpers for unit tests that need a folder of their own (made with
-// support/temp_directory.h) or an environment variable.
+// Sets an environment variable for the life of the object.
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace tunox::test {
 
-inline void WriteUnitFile(const std::string& path, std::string_view bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-// Sets an environment variable for the life of the object.
 class ScopedEnv {
 public:
     ScopedEnv(std::string name, const std::string& value) : name_(std::move(name)) {
