@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_harness.h"
-#include "cli/raw_sqlite.h"
+#include "support/program_directory.h"
+#include "support/test_files.h"
+#include "support/raw_sqlite.h"
 
 namespace tunox::test {
 namespace {

@@ -9,63 +9,44 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_harness.h"
-#include "raw_sqlite.h"
+#include "support/fault_files.h"
+#include "support/raw_sqlite.h"
+#include "support/writer_lock.h"
 
 namespace tunox::fault_test {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A POSIX write lock over a whole file, as an SQLite writer holds while it
-// commits; the copy of an SQLite source waits for it.
-class WriterLock {
-public:
-    explicit WriterLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        if (fd_ < 0 || fcntl(fd_, F_SETLK, &lock) != 0) throw std::runtime_error("cannot lock " + path);
-    }
-    ~WriterLock() { Release(); }
-    WriterLock(const WriterLock&) = delete;
-    WriterLock& operator=(const WriterLock&) = delete;
-    void Release() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
+using test::WriterLock;
 
 TEST(ConcurrentRuns, SecondRunForTheSameFileStopsAndTheFirstCompletes) {
-    ProgramDirectory program;
-    const std::string source = program.File("Tunox.sq3");
+    ProgramDir program;
+    const std::string source = program.Path("Tunox.sq3");
     const std::string sourceBytes = test::SqliteFileBytes("source", 50000);
     WriteFile(source, sourceBytes);
-    WriteFile(program.File("Tunox.ini"), "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
-    const std::string backup = program.File("Backups/nightly.sq3");
-    fs::create_directory(program.File("Backups"));
+    WriteFile(program.Path("Tunox.ini"), "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
+    const std::string backup = program.Path("Backups/nightly.sq3");
+    fs::create_directory(program.Path("Backups"));
     // An older file of the same name, which the first run replaces.
     WriteFile(backup, "older backup of the same name");
 
     // The first run is held inside its copy: it waits for the source's
     // writer lock, and is stopped as soon as it has named its backup file.
     WriterLock writer(source);
-    ProgramRun first(program.Exe(), {"-b", backup});
-    ASSERT_TRUE(first.WaitForLine("AutoBackup: " + backup, 10s)) << first.Wait().output;
+    ProgramRun first(program.exe(), {"-b", backup}, Interleaved());
+    ASSERT_TRUE(first.WaitForLine("AutoBackup: " + backup, 10s)) << first.Wait().out;
     first.Signal(SIGSTOP);
 
     struct stat beforeSecond {};
     const bool existedBeforeSecond = stat(backup.c_str(), &beforeSecond) == 0;
-    const RunResult second = RunToEnd(program.Exe(), {"-b", backup, "-c", "1"});
-    EXPECT_EQ(second.exitStatus, 1) << second.output;
-    EXPECT_NE(second.output.find("Error: The backup file \"" + backup +
+    const RunResult second = RunProgram(program.exe(), {"-b", backup, "-c", "1"}, Interleaved());
+    EXPECT_EQ(second.exitStatus, 1) << second.out;
+    EXPECT_NE(second.out.find("Error: The backup file \"" + backup +
                                  "\" is being written by another run of TunoxBackup; this run stops."),
               std::string::npos)
-        << second.output;
-    EXPECT_EQ(second.output.find("AutoBackup"), std::string::npos) << second.output;
+        << second.out;
+    EXPECT_EQ(second.out.find("AutoBackup"), std::string::npos) << second.out;
     // The second run left the first one's file as it found it.
     struct stat afterSecond {};
     const bool existsAfterSecond = stat(backup.c_str(), &afterSecond) == 0;
@@ -77,12 +58,12 @@ TEST(ConcurrentRuns, SecondRunForTheSameFileStopsAndTheFirstCompletes) {
     writer.Release();
     first.Signal(SIGCONT);
     const RunResult firstResult = first.Wait();
-    EXPECT_EQ(firstResult.exitStatus, 0) << firstResult.output;
+    EXPECT_EQ(firstResult.exitStatus, 0) << firstResult.out;
     EXPECT_TRUE(ReadFile(backup) == sourceBytes) << "the first run's backup is complete";
 
     // Once the first run has ended, the file is free again.
-    const RunResult third = RunToEnd(program.Exe(), {"-b", backup});
-    EXPECT_EQ(third.exitStatus, 0) << third.output;
+    const RunResult third = RunProgram(program.exe(), {"-b", backup}, Interleaved());
+    EXPECT_EQ(third.exitStatus, 0) << third.out;
     EXPECT_TRUE(ReadFile(backup) == sourceBytes);
 }
 

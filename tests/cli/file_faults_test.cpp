@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_harness.h"
-#include "raw_sqlite.h"
+#include "support/fault_files.h"
+#include "support/raw_sqlite.h"
 
 namespace tunox::fault_test {
 namespace {
@@ -33,11 +33,11 @@ bool HasLineStartingWith(const std::string& output, const std::string& start) {
 class FileFaults : public ::testing::Test {
 protected:
     void SetUp() override {
-        source = program.File("Tunox.sq3");
+        source = program.Path("Tunox.sq3");
         sourceBytes = test::SqliteFileBytes("source", 25000);
         WriteFile(source, sourceBytes);
-        WriteFile(program.File("Tunox.ini"), "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
-        backups = program.File("Backups");
+        WriteFile(program.Path("Tunox.ini"), "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
+        backups = program.Path("Backups");
         fs::create_directory(backups);
         WriteFile(backups + "/200101 Backup.sq3", SomeBytes(4096, 2));
         WriteFile(backups + "/200102 Backup.sq3", SomeBytes(4096, 3));
@@ -49,15 +49,15 @@ protected:
     // The older backups are exactly as they were, and nothing was added.
     void ExpectBackupFolderUntouched() const { EXPECT_EQ(FolderContent(backups), before); }
 
-    ProgramDirectory program;
+    ProgramDir program;
     std::string source, sourceBytes, backups;
     std::vector<std::pair<std::string, std::string>> before;
 };
 
 TEST_F(FileFaults, CopySucceedsWithoutFaults) {
     // The baseline of the cases below: the same set-up gives a good backup.
-    const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "5"});
-    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const RunResult run = RunProgram(program.exe(), {"-b", backups, "-c", "5"}, Interleaved());
+    ASSERT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_EQ(ReadFile(TodaysBackup()), sourceBytes);
     EXPECT_FALSE(fs::exists(backups + "/." + DatedBackupName() + ".lock")) << "the lock file is removed";
 }
@@ -65,10 +65,10 @@ TEST_F(FileFaults, CopySucceedsWithoutFaults) {
 TEST_F(FileFaults, WritesFailingForLackOfSpaceLeaveNoFile) {
     RunOptions options;
     options.fileSizeLimit = 64 * 1024;  // the copy stops with EFBIG part way
-    const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "5"}, options);
-    EXPECT_EQ(run.exitStatus, 1) << run.output;
-    EXPECT_TRUE(HasLineStartingWith(run.output, "Error: Cannot copy the database file")) << run.output;
-    EXPECT_NE(run.output.find("File too large"), std::string::npos) << run.output;
+    const RunResult run = RunProgram(program.exe(), {"-b", backups, "-c", "5"}, Interleaved(options));
+    EXPECT_EQ(run.exitStatus, 1) << run.out;
+    EXPECT_TRUE(HasLineStartingWith(run.out, "Error: Cannot copy the database file")) << run.out;
+    EXPECT_NE(run.out.find("File too large"), std::string::npos) << run.out;
     EXPECT_FALSE(fs::exists(TodaysBackup())) << "a partial copy must not stay behind";
     ExpectBackupFolderUntouched();
     EXPECT_EQ(ReadFile(source), sourceBytes);
@@ -80,12 +80,12 @@ TEST_F(FileFaults, ReadOnlyBackupFolderGivesAnErrorAndKeepsOlderBackups) {
     std::cout << "backup folder made read-only by: " << readOnly.How() << std::endl;
     // -c 1 asks the rotation to delete one of the two older backups; it
     // cannot, and the copy cannot create its file.
-    const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "1"}, readOnly.Options());
-    EXPECT_EQ(run.exitStatus, 1) << run.output;
-    EXPECT_TRUE(HasLineStartingWith(run.output, "Error: Cannot copy the database file")) << run.output;
+    const RunResult run = RunProgram(program.exe(), {"-b", backups, "-c", "1"}, Interleaved(readOnly.Options()));
+    EXPECT_EQ(run.exitStatus, 1) << run.out;
+    EXPECT_TRUE(HasLineStartingWith(run.out, "Error: Cannot copy the database file")) << run.out;
     // The backup is made under a temporary name beside it.
-    EXPECT_NE(run.output.find("cannot create \"" + backups + "/." + DatedBackupName() + "."), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.out.find("cannot create \"" + backups + "/." + DatedBackupName() + "."), std::string::npos)
+        << run.out;
     EXPECT_FALSE(fs::exists(TodaysBackup()));
     ExpectBackupFolderUntouched();
 }
@@ -97,15 +97,15 @@ TEST_F(FileFaults, BackupPathNamingADirectoryIsNotRemovedOrFilled) {
         std::string directory;  // what the final backup name turns out to be
         std::string workingDirectory;
     };
-    const std::string elsewhere = program.File("elsewhere");
+    const std::string elsewhere = program.Path("elsewhere");
     fs::create_directory(elsewhere);
     const Case cases[] = {
         // The dated default name is taken by a directory.
-        {"default name", {}, program.File("Backup/" + DatedBackupName()), ""},
+        {"default name", {}, program.Path("Backup/" + DatedBackupName()), ""},
         // "./x.sq3" is tested as a folder against the working directory,
         // where there is none, and resolved against the program directory,
         // where it is a directory.
-        {"./x.sq3", {"-b", "./x.sq3"}, program.File("x.sq3"), elsewhere},
+        {"./x.sq3", {"-b", "./x.sq3"}, program.Path("x.sq3"), elsewhere},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,10 +113,10 @@ TEST_F(FileFaults, BackupPathNamingADirectoryIsNotRemovedOrFilled) {
         WriteFile(c.directory + "/keep.txt", "kept");
         RunOptions options;
         options.workingDirectory = c.workingDirectory;
-        const RunResult run = RunToEnd(program.Exe(), c.arguments, options);
-        EXPECT_EQ(run.exitStatus, 1) << run.output;
-        EXPECT_TRUE(HasLineStartingWith(run.output, "Error: Cannot copy the database file")) << run.output;
-        EXPECT_NE(run.output.find("Is a directory"), std::string::npos) << run.output;
+        const RunResult run = RunProgram(program.exe(), c.arguments, Interleaved(options));
+        EXPECT_EQ(run.exitStatus, 1) << run.out;
+        EXPECT_TRUE(HasLineStartingWith(run.out, "Error: Cannot copy the database file")) << run.out;
+        EXPECT_NE(run.out.find("Is a directory"), std::string::npos) << run.out;
         EXPECT_TRUE(fs::is_directory(c.directory));
         EXPECT_EQ(ReadFile(c.directory + "/keep.txt"), "kept");
     }
@@ -153,31 +153,31 @@ private:
 };
 
 TEST_F(FileFaults, IniFileLockedByAnotherProcessStopsTheRunPlainly) {
-    const std::string ini = program.File("Tunox.ini");
+    const std::string ini = program.Path("Tunox.ini");
     const LockingProcess holder(ini, LOCK_EX);
-    const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "1"});
-    EXPECT_EQ(run.exitStatus, 1) << run.output;
-    EXPECT_TRUE(HasLineStartingWith(run.output, "Exception at ")) << run.output;
-    EXPECT_NE(run.output.find("EFOpenError:\nUnable to open file \"" + ini + "\""), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("AutoBackup"), std::string::npos) << "nothing after the INI step may run";
+    const RunResult run = RunProgram(program.exe(), {"-b", backups, "-c", "1"}, Interleaved());
+    EXPECT_EQ(run.exitStatus, 1) << run.out;
+    EXPECT_TRUE(HasLineStartingWith(run.out, "Exception at ")) << run.out;
+    EXPECT_NE(run.out.find("EFOpenError:\nUnable to open file \"" + ini + "\""), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("AutoBackup"), std::string::npos) << "nothing after the INI step may run";
     ExpectBackupFolderUntouched();
-    EXPECT_FALSE(fs::exists(program.File("Backup")));
+    EXPECT_FALSE(fs::exists(program.Path("Backup")));
 }
 
 TEST_F(FileFaults, IniRewriteBlockedByAReaderLeavesTheFileAsItWas) {
     // A first INI file in an 8-bit code page that redirects to an existing
     // one is rewritten in UTF-8; another process reading it (a shared lock)
     // makes the rewrite fail, and the file must stay exactly as it was.
-    const std::string first = program.File("Tunox.ini");
-    const std::string target = program.File("Real.ini");
+    const std::string first = program.Path("Tunox.ini");
+    const std::string target = program.Path("Real.ini");
     WriteFile(target, "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
     const std::string latin1 = "[Programm]\nIniLocation=" + target + "\n; M\xfcller\n";
     WriteFile(first, latin1);
     const LockingProcess reader(first, LOCK_SH);
-    const RunResult run = RunToEnd(program.Exe(), {"-b", backups});
-    EXPECT_EQ(run.exitStatus, 1) << run.output;
-    EXPECT_NE(run.output.find("EFCreateError:\nUnable to create file \"" + first + "\""), std::string::npos)
-        << run.output;
+    const RunResult run = RunProgram(program.exe(), {"-b", backups}, Interleaved());
+    EXPECT_EQ(run.exitStatus, 1) << run.out;
+    EXPECT_NE(run.out.find("EFCreateError:\nUnable to create file \"" + first + "\""), std::string::npos)
+        << run.out;
     EXPECT_EQ(ReadFile(first), latin1);
     ExpectBackupFolderUntouched();
 }

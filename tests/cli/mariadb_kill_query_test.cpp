@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "dbaccess/query.h"
-#include "program_run.h"
-#include "server_source.h"
-#include "source_content.h"
-#include "stalling_proxy.h"
+#include "support/program_run.h"
+#include "support/server_source.h"
+#include "support/source_content.h"
+#include "support/stalling_proxy.h"
 #include "support/query_helpers.h"
 #include "support/temp_directory.h"
 
@@ -47,7 +47,7 @@ TEST(MariaDBKillQuery, InTheMiddleOfTheCopyReportsTheServersErrorAndNumber) {
              << "\nDatabase=" << database.Name() << "\nUser=" << access.user << "\nPassword=" << access.password
              << "\n";
     }
-    RunningProgram run({"-i", ini, "-b", folder + "/backup.sq3"});
+    ProgramRun run(BuiltProgram(), {"-i", ini, "-b", folder + "/backup.sq3"});
 
     std::string id;
     for (int attempt = 0; attempt < 600 && id.empty(); ++attempt) {
@@ -62,18 +62,18 @@ TEST(MariaDBKillQuery, InTheMiddleOfTheCopyReportsTheServersErrorAndNumber) {
         }
         if (id.empty()) std::this_thread::sleep_for(100ms);
     }
-    ASSERT_FALSE(id.empty()) << run.Wait().output;
+    ASSERT_FALSE(id.empty()) << run.Wait().out;
     {
         TZQuery kill(monitor.get());
         Exec(kill, "KILL QUERY " + id);
     }
     proxy.Resume();
 
-    const ProgramResult result = run.Wait();
-    EXPECT_EQ(result.exitStatus, 1) << result.output;
-    EXPECT_NE(result.output.find("EDatabaseError:\nQuery execution was interrupted (error 1317)."), std::string::npos)
-        << result.output;
-    EXPECT_EQ(result.output.find(access.password), std::string::npos) << result.output;
+    const RunResult result = run.Wait();
+    EXPECT_EQ(result.exitStatus, 1) << result.out;
+    EXPECT_NE(result.out.find("EDatabaseError:\nQuery execution was interrupted (error 1317)."), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find(access.password), std::string::npos) << result.out;
     EXPECT_TRUE(std::filesystem::is_empty(folder)) << "no backup file, no temporary file, no lock is left";
 }
 

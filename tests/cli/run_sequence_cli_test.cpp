@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/cli_harness.h"
-#include "cli/raw_sqlite.h"
+#include "support/program_directory.h"
+#include "support/test_files.h"
+#include "support/raw_sqlite.h"
 
 namespace tunox::test {
 namespace {

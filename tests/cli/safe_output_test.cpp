@@ -15,8 +15,9 @@
 #include <functional>
 #include <thread>
 
-#include "fault_harness.h"
-#include "raw_sqlite.h"
+#include "support/fault_files.h"
+#include "support/raw_sqlite.h"
+#include "support/writer_lock.h"
 
 namespace tunox::fault_test {
 namespace {
@@ -25,37 +26,15 @@ using namespace std::chrono_literals;
 using test::IntegrityOf;
 using test::RawSqlite;
 using test::SqliteFileBytes;
-
-// A POSIX write lock over the whole source, as an SQLite writer holds while
-// it commits: the run waits for it inside its copy, with its temporary file
-// made, until the lock goes.
-class CommittingWriter {
-public:
-    explicit CommittingWriter(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        if (fd_ < 0 || fcntl(fd_, F_SETLK, &lock) != 0) throw std::runtime_error("cannot lock " + path);
-    }
-    ~CommittingWriter() { Release(); }
-    CommittingWriter(const CommittingWriter&) = delete;
-    CommittingWriter& operator=(const CommittingWriter&) = delete;
-    void Release() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
+using test::WriterLock;
 
 class SafeOutput : public ::testing::Test {
 protected:
     void SetUp() override {
-        source = program.File("Tunox.sq3");
+        source = program.Path("Tunox.sq3");
         WriteFile(source, SqliteFileBytes("source", 20000));
-        WriteFile(program.File("Tunox.ini"), "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
-        backups = program.File("Backups");
+        WriteFile(program.Path("Tunox.ini"), "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
+        backups = program.Path("Backups");
         fs::create_directory(backups);
         backup = backups + "/" + DatedBackupName();
     }
@@ -86,10 +65,10 @@ protected:
     RunResult Run(const std::vector<std::string>& extra = {}) const {
         std::vector<std::string> arguments{"-b", backups};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        return RunToEnd(program.Exe(), arguments);
+        return RunProgram(program.exe(), arguments, Interleaved());
     }
 
-    ProgramDirectory program;
+    ProgramDir program;
     std::string source, backups, backup;
 };
 
@@ -118,10 +97,10 @@ TEST_F(SafeOutput, FailedRunLeavesTheBackupOfTheSameNameByteForByte) {
         WriteFile(source, "placeholder");
         c.spoil(source);
         const RunResult run = Run({"-c", "5"});
-        EXPECT_EQ(run.exitStatus, 1) << run.output;
-        EXPECT_NE(run.output.find("\nError: Cannot copy the database file \"" + source + "\": "), std::string::npos)
-            << run.output;
-        EXPECT_NE(run.output.find(std::string(c.reason) + "\nAutoBackup finish.\n"), std::string::npos) << run.output;
+        EXPECT_EQ(run.exitStatus, 1) << run.out;
+        EXPECT_NE(run.out.find("\nError: Cannot copy the database file \"" + source + "\": "), std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(std::string(c.reason) + "\nAutoBackup finish.\n"), std::string::npos) << run.out;
         EXPECT_EQ(FolderContent(backups), before) << "nothing added, nothing removed, nothing changed";
     }
 }
@@ -131,15 +110,15 @@ TEST_F(SafeOutput, InterruptedRunRemovesItsFileAndSaysSo) {
     const auto before = FolderContent(backups);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
         SCOPED_TRACE(strsignal(signal));
-        CommittingWriter writer(source);
-        ProgramRun run(program.Exe(), {"-b", backups, "-c", "5"});
-        ASSERT_TRUE(run.WaitForLine("AutoBackup: " + backup, 10s)) << run.Wait().output;
+        WriterLock writer(source);
+        ProgramRun run(program.exe(), {"-b", backups, "-c", "5"}, Interleaved());
+        ASSERT_TRUE(run.WaitForLine("AutoBackup: " + backup, 10s)) << run.Wait().out;
         std::this_thread::sleep_for(300ms);  // inside the copy, waiting for the writer
         EXPECT_FALSE(HiddenFiles().empty()) << "the run writes under a temporary name";
         run.Signal(signal);
         const RunResult result = run.Wait();
-        EXPECT_EQ(result.exitStatus, 1) << result.output;
-        EXPECT_NE(result.output.find("\"" + source + "\": interrupted by signal "), std::string::npos) << result.output;
+        EXPECT_EQ(result.exitStatus, 1) << result.out;
+        EXPECT_NE(result.out.find("\"" + source + "\": interrupted by signal "), std::string::npos) << result.out;
         EXPECT_EQ(FolderContent(backups), before) << "no temporary file, no lock file stays";
     }
 }
@@ -147,9 +126,9 @@ TEST_F(SafeOutput, InterruptedRunRemovesItsFileAndSaysSo) {
 TEST_F(SafeOutput, KilledRunsLeftoversAreRemovedByTheNextRun) {
     AddGoodBackups();
     {
-        CommittingWriter writer(source);
-        ProgramRun run(program.Exe(), {"-b", backups});
-        ASSERT_TRUE(run.WaitForLine("AutoBackup: " + backup, 10s)) << run.Wait().output;
+        WriterLock writer(source);
+        ProgramRun run(program.exe(), {"-b", backups}, Interleaved());
+        ASSERT_TRUE(run.WaitForLine("AutoBackup: " + backup, 10s)) << run.Wait().out;
         std::this_thread::sleep_for(300ms);
         run.Signal(SIGKILL);
         EXPECT_EQ(run.Wait().signal, SIGKILL);
@@ -159,7 +138,7 @@ TEST_F(SafeOutput, KilledRunsLeftoversAreRemovedByTheNextRun) {
     ExpectEveryBackupSound();
 
     const RunResult next = Run({"-c", "1"});
-    EXPECT_EQ(next.exitStatus, 0) << next.output;
+    EXPECT_EQ(next.exitStatus, 0) << next.out;
     EXPECT_TRUE(ReadFile(backup) == ReadFile(source));
     EXPECT_EQ(HiddenFiles(), std::vector<std::string>{});
     std::vector<std::string> names;
@@ -169,19 +148,19 @@ TEST_F(SafeOutput, KilledRunsLeftoversAreRemovedByTheNextRun) {
 }
 
 TEST_F(SafeOutput, BackupFolderRemovedDuringTheCopyIsAFailure) {
-    CommittingWriter writer(source);
-    ProgramRun run(program.Exe(), {"-b", backups});
-    ASSERT_TRUE(run.WaitForLine("AutoBackup: " + backup, 10s)) << run.Wait().output;
+    WriterLock writer(source);
+    ProgramRun run(program.exe(), {"-b", backups}, Interleaved());
+    ASSERT_TRUE(run.WaitForLine("AutoBackup: " + backup, 10s)) << run.Wait().out;
     std::this_thread::sleep_for(300ms);
     fs::remove_all(backups);
     writer.Release();
     const RunResult result = run.Wait();
-    EXPECT_EQ(result.exitStatus, 1) << result.output;
-    EXPECT_NE(result.output.find("\nError: Cannot copy the database file \"" + source + "\": cannot rename"),
+    EXPECT_EQ(result.exitStatus, 1) << result.out;
+    EXPECT_NE(result.out.find("\nError: Cannot copy the database file \"" + source + "\": cannot rename"),
               std::string::npos)
-        << result.output;
-    EXPECT_NE(result.output.find("No such file or directory\nAutoBackup finish.\n"), std::string::npos)
-        << result.output;
+        << result.out;
+    EXPECT_NE(result.out.find("No such file or directory\nAutoBackup finish.\n"), std::string::npos)
+        << result.out;
     EXPECT_FALSE(fs::exists(backups));
 }
 
@@ -200,7 +179,7 @@ TEST_F(SafeOutput, WalSourceWithAnOpenWriterIsCopiedWithItsCommits) {
     writer.Exec("INSERT INTO t VALUES (-1, 'uncommitted')");
 
     const RunResult run = Run();
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_EQ(IntegrityOf(backup), "ok");
     EXPECT_EQ(RawSqlite(backup).Texts("SELECT count(*) || ' ' || sum(i) FROM t"),
               std::vector<std::string>{"1000 500500"});
@@ -236,7 +215,7 @@ TEST_F(SafeOutput, HotJournalOfACrashedWriterIsRolledBack) {
     ASSERT_TRUE(fs::exists(source + "-journal")) << "the crash left a hot journal";
 
     const RunResult run = Run();
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_EQ(IntegrityOf(backup), "ok");
     EXPECT_EQ(RawSqlite(backup).Texts("SELECT count(*) || ' ' || hex(v) FROM t"),
               std::vector<std::string>{"1 " + std::string(200, '0')});
@@ -249,7 +228,7 @@ TEST_F(SafeOutput, WriterHoldingItsReservedLockDoesNotFailTheBackup) {
     writer.Exec("INSERT INTO tag VALUES ('uncommitted')");
     const auto start = std::chrono::steady_clock::now();
     const RunResult run = Run();
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << "no waiting for the writer";
     EXPECT_TRUE(ReadFile(backup) == committed) << "the file as last committed";
     writer.Exec("COMMIT");
@@ -262,16 +241,16 @@ TEST_F(SafeOutput, BackupCarriesTheSourcesPermissionBits) {
         const mode_t oldMask = umask(0);  // the mode must not depend on the mask
         const RunResult run = Run();
         umask(oldMask);
-        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_EQ(run.exitStatus, 0) << run.out;
         EXPECT_EQ(fs::status(backup).permissions(), mode);
     }
 }
 
 TEST_F(SafeOutput, LinkAtTheBackupNameIsReplacedNotFollowed) {
-    const std::string target = program.File("elsewhere.sq3");
+    const std::string target = program.Path("elsewhere.sq3");
     fs::create_symlink(target, backup);
     const RunResult run = Run();
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_FALSE(fs::exists(target)) << "nothing is written where the link pointed";
     EXPECT_FALSE(fs::is_symlink(backup));
     EXPECT_TRUE(ReadFile(backup) == ReadFile(source));

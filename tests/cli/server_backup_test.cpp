@@ -10,13 +10,12 @@
 #include <set>
 
 #include "database/db_version.h"
-#include "database/module_state.h"
-#include "database/schema_builder.h"
 #include "dbaccess/query.h"
-#include "program_run.h"
-#include "raw_sqlite.h"
-#include "server_source.h"
-#include "source_content.h"
+#include "support/backup_run.h"
+#include "support/program_run.h"
+#include "support/raw_sqlite.h"
+#include "support/server_source.h"
+#include "support/source_content.h"
 #include "support/query_helpers.h"
 #include "support/temp_directory.h"
 #include "util/date_time_number.h"
@@ -50,13 +49,7 @@ std::vector<std::string> ReferenceSchema(const TempDirectory& dir, bool withMp3)
         connection.Protocol = "sqlite-3";
         connection.Database = path;
         connection.Connect();
-        InitTableList();
-        const bool hadMp3 = HasMp3Table;
-        HasMp3Table = withMp3;
-        TZQuery query(&connection);
-        CreateTables(query, dbtSQLite);
-        query.Close();
-        HasMp3Table = hadMp3;
+        BuildSchema(connection, dbtSQLite, withMp3);
     }
     RawSqlite reference(path);
     return reference.Texts("SELECT type || ' ' || name || ' ' || tbl_name || ' ' || coalesce(sql, '') FROM sqlite_master ORDER BY type, name");
@@ -94,10 +87,6 @@ void SetSourceVersion(TZConnection& connection, const std::string& version) {
     query.ExecSQL();
 }
 
-bool BackupLeftBehind(const std::string& backup) {
-    return FileExists(backup) || FileExists(backup + "-journal");
-}
-
 std::string JoinLines(const Lines& lines) {
     std::string text;
     for (const auto& line : lines) text += line + "\n";
@@ -112,24 +101,10 @@ protected:
         backup_ = dir_.File("backup.sq3");
     }
 
-    ProgramResult Backup(const Lines& extra = {}) {
-        Lines arguments{"-i", ini_, "-b", backup_};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        ProgramResult result = RunProgram(arguments);
-        EXPECT_EQ(result.errors, "");
-        if (!access_.password.empty()) {
-            EXPECT_EQ(result.output.find(access_.password), std::string::npos) << result.output;
-        }
-        return result;
-    }
+    RunResult Backup(const Lines& extra = {}) { return RunBackup(ini_, backup_, extra, access_.password); }
 
     // Standard output of a run that stops in the backup engine with `lines`.
-    Lines RunLines(const Lines& lines) const {
-        Lines expected{"Use INI file: " + ini_, "AutoBackup: " + backup_};
-        expected.insert(expected.end(), lines.begin(), lines.end());
-        expected.push_back("AutoBackup finish.");
-        return expected;
-    }
+    Lines RunLines(const Lines& lines) const { return BackupRunLines(ini_, backup_, lines); }
 
     ServerAccess access_;
     TempDirectory dir_;
@@ -155,16 +130,16 @@ TEST_P(CompleteBackup, HoldsTheSourceValueForValueWithTheFullSchema) {
     const std::string ini = dir.File("Tunox.ini"), backup = dir.File("backup.sq3");
     database.WriteIniFile(ini);
     const double before = NowAsDateTime();
-    const ProgramResult result = RunProgram({"-i", ini, "-b", backup, "-v"});
+    const RunResult result = RunProgram(BuiltProgram(), {"-i", ini, "-b", backup, "-v"});
     const double after = NowAsDateTime();
 
     // -v names every table just before its copy, param first.
     Lines expected{"Use INI file: " + ini, "AutoBackup: " + backup};
     for (const auto& table : CopyOrder(withMp3)) expected.push_back(table);
     expected.push_back("AutoBackup finish.");
-    ASSERT_EQ(result.Lines(), expected) << result.output << result.errors;
+    ASSERT_EQ(result.Lines(), expected) << result.out << result.err;
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.output.find(access.password), std::string::npos);
+    EXPECT_EQ(result.out.find(access.password), std::string::npos);
     EXPECT_FALSE(FileExists(backup + "-journal"));
 
     RawSqlite stored(backup);
@@ -244,9 +219,9 @@ TEST_P(ServerBackup, UnreachableServerPrintsFourLinesAndTouchesNothing) {
         ini << "[DB]\nProtocol=" << IniProtocol(GetParam()) << "\nHostName=" << access_.host << "\nPort=1"
             << "\nDatabase=" << database.Name() << "\nUser=" << access_.user << "\nPassword=" << access_.password << "\n";
     }
-    const ProgramResult result = Backup();
+    const RunResult result = Backup();
     const Lines lines = result.Lines();
-    ASSERT_EQ(lines.size(), 2 + 4 + 1u) << result.output;
+    ASSERT_EQ(lines.size(), 2 + 4 + 1u) << result.out;
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5),
               (Lines{"Use INI file: " + ini_, "AutoBackup: " + backup_, "Error: cannot connect to database (SQL-Server)!",
                      " Check the connection with Tunox and use the same INI file for backup.",
@@ -265,13 +240,13 @@ TEST_P(ServerBackup, WrongPasswordIsAConnectFailureThatNeverShowsThePassword) {
         ini << "[DB]\nProtocol=" << IniProtocol(GetParam()) << "\nHostName=" << access_.host << "\nPort=" << access_.port
             << "\nDatabase=" << database.Name() << "\nUser=" << access_.user << "\nPassword=" << wrong << "\n";
     }
-    const ProgramResult result = Backup();
+    const RunResult result = Backup();
     const Lines lines = result.Lines();
-    ASSERT_EQ(lines.size(), 7u) << result.output;
+    ASSERT_EQ(lines.size(), 7u) << result.out;
     EXPECT_EQ(lines[2], "Error: cannot connect to database (SQL-Server)!");
     EXPECT_EQ(lines[4], " " + std::string(AccessProtocol(GetParam())) + ":" + access_.host + ":" +
                             std::to_string(access_.port) + ":" + access_.user);
-    EXPECT_EQ(result.output.find(wrong), std::string::npos) << result.output;
+    EXPECT_EQ(result.out.find(wrong), std::string::npos) << result.out;
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_FALSE(BackupLeftBehind(backup_));
 }
@@ -286,9 +261,9 @@ TEST_P(ServerBackup, BackupFileThatCannotBeOpenedIsRecordedAsFailed) {
     std::ofstream(blocker) << "x";
     backup_ = blocker + "/backup.sq3";
 
-    const ProgramResult result = Backup();
+    const RunResult result = Backup();
     const Lines lines = result.Lines();
-    ASSERT_EQ(lines.size(), 2 + 3 + 1u) << result.output;
+    ASSERT_EQ(lines.size(), 2 + 3 + 1u) << result.out;
     const Lines group(lines.begin() + 2, lines.begin() + 5);
     EXPECT_EQ(group[0], "Error: cannot connect to database (SQLite)!");
     EXPECT_EQ(group[1], " Check the connection with Tunox and use the same INI file for backup.");
@@ -335,8 +310,8 @@ TEST_P(ServerBackup, VersionFailuresAreRecordedAndLeaveNoFile) {
         }
         database.WriteIniFile(ini_);
 
-        const ProgramResult result = Backup();
-        EXPECT_EQ(result.Lines(), RunLines(c.group)) << result.output;
+        const RunResult result = Backup();
+        EXPECT_EQ(result.Lines(), RunLines(c.group)) << result.out;
         EXPECT_EQ(result.exitStatus, 1);
         const StatusRow status = ReadSourceStatus(*connection);
         EXPECT_EQ(status.count, 1);
@@ -358,13 +333,13 @@ TEST_P(ServerBackup, MissingCatalogueTableEndsInTheExceptionReportWithNoFileLeft
     }
     database.WriteIniFile(ini_);
 
-    const ProgramResult result = Backup();
+    const RunResult result = Backup();
     const Lines lines = result.Lines();
-    ASSERT_GE(lines.size(), 3u) << result.output;
+    ASSERT_GE(lines.size(), 3u) << result.out;
     EXPECT_EQ(lines[0], "Use INI file: " + ini_);
     EXPECT_EQ(lines[1], "AutoBackup: " + backup_);
-    EXPECT_TRUE(StartsWith(lines[2], "Exception at ")) << result.output;
-    EXPECT_EQ(result.output.find("AutoBackup finish."), std::string::npos);
+    EXPECT_TRUE(StartsWith(lines[2], "Exception at ")) << result.out;
+    EXPECT_EQ(result.out.find("AutoBackup finish."), std::string::npos);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_FALSE(BackupLeftBehind(backup_));
     const StatusRow status = ReadSourceStatus(*connection);
@@ -394,7 +369,7 @@ TEST_P(ServerBackup, RowsCommittedDuringTheCopyStayOutOfTheBackup) {
         Exec(lock, "LOCK TABLE translate IN ACCESS EXCLUSIVE MODE");
     }
 
-    RunningProgram program({"-i", ini_, "-b", backup_});
+    ProgramRun program(BuiltProgram(), {"-i", ini_, "-b", backup_});
     auto monitor = database.Connect();
     TZQuery waiting(monitor.get());
     const std::string waitQuery =
@@ -419,8 +394,8 @@ TEST_P(ServerBackup, RowsCommittedDuringTheCopyStayOutOfTheBackup) {
     else
         Exec(lock, "COMMIT");
 
-    const ProgramResult result = program.Wait();
-    ASSERT_EQ(result.exitStatus, 0) << result.output;
+    const RunResult result = program.Wait();
+    ASSERT_EQ(result.exitStatus, 0) << result.out;
     RawSqlite stored(backup_);
     EXPECT_EQ(stored.Rows("SELECT * FROM wissen").size(), 0u);
     TZQuery check(writer.get());

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "fault_harness.h"
-#include "private_mariadb.h"
-#include "raw_sqlite.h"
-#include "server_source.h"
-#include "source_content.h"
+#include "support/fault_files.h"
+#include "support/private_mariadb.h"
+#include "support/raw_sqlite.h"
+#include "support/server_source.h"
+#include "support/source_content.h"
 #include "support/password_c_text.h"
 #include "support/query_helpers.h"
 
@@ -95,9 +95,9 @@ TEST_F(ServerFaults, SourceKilledInTheMiddleOfTheCopyLeavesNoBackupAndTheStatusA
         test::BuildSourceSchema(*connection, Server::MariaDB, false);
         test::FillSource(*connection, Server::MariaDB, false);
     }
-    ProgramDirectory program;
-    database.WriteIniFile(program.File("Tunox.ini"));
-    const std::string backups = program.File("Backups");
+    ProgramDir program;
+    database.WriteIniFile(program.Path("Tunox.ini"));
+    const std::string backups = program.Path("Backups");
     fs::create_directory(backups);
     WriteFile(backups + "/200101 Backup.sq3", SomeBytes(4096, 11));
     WriteFile(backups + "/200102 Backup.sq3", SomeBytes(4096, 12));
@@ -112,8 +112,8 @@ TEST_F(ServerFaults, SourceKilledInTheMiddleOfTheCopyLeavesNoBackupAndTheStatusA
         TZQuery lock(locker.get());
         Exec(lock, "LOCK TABLES translate WRITE");
     }
-    ProgramRun run(program.Exe(), {"-b", backups, "-c", "5", "-v"});
-    ASSERT_TRUE(run.WaitForLine("translate", 120s)) << run.Wait().output;
+    ProgramRun run(program.exe(), {"-b", backups, "-c", "5", "-v"}, Interleaved());
+    ASSERT_TRUE(run.WaitForLine("translate", 120s)) << run.Wait().out;
     bool blocked = false;
     for (int attempt = 0; attempt < 300 && !blocked; ++attempt) {
         TZQuery waiting(monitor.get());
@@ -136,10 +136,10 @@ TEST_F(ServerFaults, SourceKilledInTheMiddleOfTheCopyLeavesNoBackupAndTheStatusA
     monitor.reset();
 
     const RunResult result = run.Wait();
-    EXPECT_EQ(result.exitStatus, 1) << result.output;
-    EXPECT_NE(result.output.find("\nException at "), std::string::npos) << result.output;
-    EXPECT_EQ(result.output.find("AutoBackup finish."), std::string::npos) << result.output;
-    EXPECT_EQ(result.output.find(kSecret), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitStatus, 1) << result.out;
+    EXPECT_NE(result.out.find("\nException at "), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("AutoBackup finish."), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(kSecret), std::string::npos) << result.out;
     EXPECT_FALSE(fs::exists(backup)) << "a half-written backup must not stay";
     EXPECT_FALSE(fs::exists(backup + "-journal"));
     EXPECT_FALSE(fs::exists(backups + "/." + DatedBackupName() + ".lock"));
@@ -183,8 +183,8 @@ TEST_F(ServerFaults, FailedInterruptedOrKilledRunsKeepEveryGoodBackup) {
     auto connection = database.Connect();
     test::BuildSourceSchema(*connection, Server::MariaDB, false);
     test::FillSource(*connection, Server::MariaDB, false);
-    ProgramDirectory program;
-    const std::string backups = program.File("Backups");
+    ProgramDir program;
+    const std::string backups = program.Path("Backups");
     fs::create_directory(backups);
     const std::string backup = backups + "/" + DatedBackupName();
     WriteFile(backups + "/200101 Backup.sq3", SomeBytes(4096, 31));
@@ -200,25 +200,25 @@ TEST_F(ServerFaults, FailedInterruptedOrKilledRunsKeepEveryGoodBackup) {
 
     {
         SCOPED_TRACE("wrong password");
-        WriteIni(program.File("Tunox.ini"), database.Name(), "wrong", false);
-        const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "5"});
-        EXPECT_EQ(run.exitStatus, 1) << run.output;
-        EXPECT_NE(run.output.find("Error: cannot connect to database (SQL-Server)!"), std::string::npos) << run.output;
+        WriteIni(program.Path("Tunox.ini"), database.Name(), "wrong", false);
+        const RunResult run = RunProgram(program.exe(), {"-b", backups, "-c", "5"}, Interleaved());
+        EXPECT_EQ(run.exitStatus, 1) << run.out;
+        EXPECT_NE(run.out.find("Error: cannot connect to database (SQL-Server)!"), std::string::npos) << run.out;
         EXPECT_EQ(FolderContent(backups), before);
     }
-    database.WriteIniFile(program.File("Tunox.ini"));
+    database.WriteIniFile(program.Path("Tunox.ini"));
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signal));
-        ProgramRun run(program.Exe(), {"-b", backups, "-c", "5", "-v"});
+        ProgramRun run(program.exe(), {"-b", backups, "-c", "5", "-v"}, Interleaved());
         auto lock = HoldAtTranslate(database, run);
         ASSERT_TRUE(lock) << "the backup never waited at translate";
         EXPECT_FALSE(hiddenFiles().empty()) << "the backup is being written under a temporary name";
         run.Signal(signal);
         lock.reset();  // the read that the signal found going ends; the run stops after it
         const RunResult result = run.Wait();
-        EXPECT_EQ(result.exitStatus, 1) << result.output;
-        EXPECT_NE(result.output.find("\nException at "), std::string::npos) << result.output;
-        EXPECT_NE(result.output.find("interrupted by signal"), std::string::npos) << result.output;
+        EXPECT_EQ(result.exitStatus, 1) << result.out;
+        EXPECT_NE(result.out.find("\nException at "), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("interrupted by signal"), std::string::npos) << result.out;
         EXPECT_EQ(FolderContent(backups), before) << "no temporary file stays; the older backups are untouched";
         const StatusRow status = ReadStatus(*connection);
         EXPECT_EQ(status.valInt, 3);
@@ -226,7 +226,7 @@ TEST_F(ServerFaults, FailedInterruptedOrKilledRunsKeepEveryGoodBackup) {
     }
     {
         SCOPED_TRACE("SIGKILL, then a run with -c");
-        ProgramRun run(program.Exe(), {"-b", backups, "-v"});
+        ProgramRun run(program.exe(), {"-b", backups, "-v"}, Interleaved());
         auto lock = HoldAtTranslate(database, run);
         ASSERT_TRUE(lock) << "the backup never waited at translate";
         run.Signal(SIGKILL);
@@ -235,8 +235,8 @@ TEST_F(ServerFaults, FailedInterruptedOrKilledRunsKeepEveryGoodBackup) {
         EXPECT_FALSE(hiddenFiles().empty()) << "a killed run cannot clean up";
         EXPECT_EQ(ReadFile(backup), "today's earlier backup");
 
-        const RunResult next = RunToEnd(program.Exe(), {"-b", backups, "-c", "1"});
-        EXPECT_EQ(next.exitStatus, 0) << next.output;
+        const RunResult next = RunProgram(program.exe(), {"-b", backups, "-c", "1"}, Interleaved());
+        EXPECT_EQ(next.exitStatus, 0) << next.out;
         EXPECT_EQ(hiddenFiles(), std::vector<std::string>{});
         EXPECT_EQ(test::IntegrityOf(backup), "ok");
         EXPECT_EQ(fs::status(backup).permissions(), fs::perms::owner_read | fs::perms::owner_write)
@@ -254,17 +254,17 @@ TEST_F(ServerFaults, BackupFileFaultsLeaveNoBackupAndOlderOnesUntouched) {
     test::BuildSourceSchema(*connection, Server::MariaDB, false);
     test::FillSource(*connection, Server::MariaDB, false);
 
-    ProgramDirectory program;
-    database.WriteIniFile(program.File("Tunox.ini"));
-    const std::string backups = program.File("Backups");
+    ProgramDir program;
+    database.WriteIniFile(program.Path("Tunox.ini"));
+    const std::string backups = program.Path("Backups");
     fs::create_directory(backups);
     WriteFile(backups + "/200101 Backup.sq3", SomeBytes(4096, 21));
     const std::string backup = backups + "/" + DatedBackupName();
     const auto expectNothingLeft = [&](const RunResult& run) {
-        EXPECT_EQ(run.exitStatus, 1) << run.output;
+        EXPECT_EQ(run.exitStatus, 1) << run.out;
         EXPECT_FALSE(fs::exists(backup + "-journal"));
         EXPECT_FALSE(fs::exists(backups + "/." + DatedBackupName() + ".lock"));
-        EXPECT_EQ(run.output.find(kSecret), std::string::npos) << run.output;
+        EXPECT_EQ(run.out.find(kSecret), std::string::npos) << run.out;
     };
 
     {
@@ -272,10 +272,10 @@ TEST_F(ServerFaults, BackupFileFaultsLeaveNoBackupAndOlderOnesUntouched) {
         const auto before = FolderContent(backups);
         RunOptions options;
         options.fileSizeLimit = 512 * 1024;
-        const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "5"}, options);
+        const RunResult run = RunProgram(program.exe(), {"-b", backups, "-c", "5"}, Interleaved(options));
         expectNothingLeft(run);
-        EXPECT_NE(run.output.find("\nException at "), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("File too large"), std::string::npos) << "the system's reason is named";
+        EXPECT_NE(run.out.find("\nException at "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("File too large"), std::string::npos) << "the system's reason is named";
         EXPECT_FALSE(fs::exists(backup));
         EXPECT_EQ(FolderContent(backups), before);
         const StatusRow status = ReadStatus(*connection);
@@ -288,9 +288,9 @@ TEST_F(ServerFaults, BackupFileFaultsLeaveNoBackupAndOlderOnesUntouched) {
         const auto before = FolderContent(backups);
         const UnwritableFolder readOnly(backups);
         std::cout << "backup folder made read-only by: " << readOnly.How() << std::endl;
-        const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "5"}, readOnly.Options());
+        const RunResult run = RunProgram(program.exe(), {"-b", backups, "-c", "5"}, Interleaved(readOnly.Options()));
         expectNothingLeft(run);
-        EXPECT_NE(run.output.find("\nError: cannot connect to database (SQLite)!\n"), std::string::npos) << run.output;
+        EXPECT_NE(run.out.find("\nError: cannot connect to database (SQLite)!\n"), std::string::npos) << run.out;
         EXPECT_FALSE(fs::exists(backup));
         EXPECT_EQ(FolderContent(backups), before);
         const StatusRow status = ReadStatus(*connection);
@@ -302,11 +302,11 @@ TEST_F(ServerFaults, BackupFileFaultsLeaveNoBackupAndOlderOnesUntouched) {
         fs::create_directory(backup);
         WriteFile(backup + "/keep.txt", "kept");
         const auto before = FolderContent(backups);
-        const RunResult run = RunToEnd(program.Exe(), {"-b", backups, "-c", "5"});
+        const RunResult run = RunProgram(program.exe(), {"-b", backups, "-c", "5"}, Interleaved());
         expectNothingLeft(run);
-        EXPECT_TRUE(run.output.find("\nError: ") != std::string::npos ||
-                    run.output.find("\nException at ") != std::string::npos)
-            << run.output;
+        EXPECT_TRUE(run.out.find("\nError: ") != std::string::npos ||
+                    run.out.find("\nException at ") != std::string::npos)
+            << run.out;
         EXPECT_TRUE(fs::is_directory(backup));
         EXPECT_EQ(ReadFile(backup + "/keep.txt"), "kept");
         EXPECT_EQ(FolderContent(backups), before);
@@ -336,9 +336,9 @@ TEST_F(ServerFaults, PasswordNeverAppearsInAnyOutputOrStatusRecord) {
         Exec(query, "DROP TABLE kiste");
     }
 
-    ProgramDirectory program;
-    const std::string ini = program.File("Tunox.ini");
-    const std::string blocker = program.File("plain-file");
+    ProgramDir program;
+    const std::string ini = program.Path("Tunox.ini");
+    const std::string blocker = program.Path("plain-file");
     WriteFile(blocker, "x");
     const std::string wrongSecret = std::string("Wrong-") + kSecret;
 
@@ -351,23 +351,23 @@ TEST_F(ServerFaults, PasswordNeverAppearsInAnyOutputOrStatusRecord) {
         TZConnection* statusOf;  // where a failure is recorded, if anywhere
     };
     const Case cases[] = {
-        {"complete backup", good.Name(), kSecret, program.File("ok.sq3"), 0, nullptr},
-        {"wrong password", good.Name(), wrongSecret, program.File("a.sq3"), 1, nullptr},
-        {"unknown database", "tunox_no_such_database", kSecret, program.File("b.sq3"), 1, nullptr},
+        {"complete backup", good.Name(), kSecret, program.Path("ok.sq3"), 0, nullptr},
+        {"wrong password", good.Name(), wrongSecret, program.Path("a.sq3"), 1, nullptr},
+        {"unknown database", "tunox_no_such_database", kSecret, program.Path("b.sq3"), 1, nullptr},
         {"backup file cannot be opened", good.Name(), kSecret, blocker + "/c.sq3", 1, goodConnection.get()},
-        {"other schema version", oldVersion.Name(), kSecret, program.File("d.sq3"), 1, versionConnection.get()},
-        {"exception during the copy", broken.Name(), kSecret, program.File("e.sq3"), 1, nullptr},
+        {"other schema version", oldVersion.Name(), kSecret, program.Path("d.sq3"), 1, versionConnection.get()},
+        {"exception during the copy", broken.Name(), kSecret, program.Path("e.sq3"), 1, nullptr},
     };
     for (const bool scrambled : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (scrambled ? ", PasswordC" : ", Password"));
             WriteIni(ini, c.database, c.password, scrambled);
-            const RunResult run = RunToEnd(program.Exe(), {"-v", "-b", c.backup});
-            EXPECT_EQ(run.exitStatus, c.exitStatus) << run.output;
-            EXPECT_EQ(run.output.find(c.password), std::string::npos) << run.output;
-            EXPECT_EQ(run.output.find(kSecret), std::string::npos) << run.output;
+            const RunResult run = RunProgram(program.exe(), {"-v", "-b", c.backup}, Interleaved());
+            EXPECT_EQ(run.exitStatus, c.exitStatus) << run.out;
+            EXPECT_EQ(run.out.find(c.password), std::string::npos) << run.out;
+            EXPECT_EQ(run.out.find(kSecret), std::string::npos) << run.out;
             if (scrambled) {
-                EXPECT_EQ(run.output.find(test::MakePasswordC(c.password)), std::string::npos);
+                EXPECT_EQ(run.out.find(test::MakePasswordC(c.password)), std::string::npos);
             }
             if (c.statusOf != nullptr) {
                 const StatusRow status = ReadStatus(*c.statusOf);

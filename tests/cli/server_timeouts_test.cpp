@@ -10,10 +10,10 @@
 #include <fstream>
 
 #include "dbaccess/query.h"
-#include "program_run.h"
-#include "server_source.h"
-#include "source_content.h"
-#include "stalling_proxy.h"
+#include "support/backup_run.h"
+#include "support/server_source.h"
+#include "support/source_content.h"
+#include "support/stalling_proxy.h"
 #include "support/query_helpers.h"
 #include "support/temp_directory.h"
 
@@ -45,15 +45,13 @@ protected:
     }
 
     // Runs the backup; checks what every run that hits a limit shares.
-    ProgramResult TimedBackup() {
+    RunResult TimedBackup() {
         const Clock::time_point start = Clock::now();
-        ProgramResult result = RunProgram({"-i", ini_, "-b", folder_ + "/backup.sq3"});
+        RunResult result = RunBackup(ini_, folder_ + "/backup.sq3", {}, access_.password);
         const auto took = Clock::now() - start;
-        EXPECT_GE(took, std::chrono::seconds(kLimitSeconds) - std::chrono::milliseconds(100)) << result.output;
-        EXPECT_LT(took, std::chrono::seconds(kLimitSeconds) + kSlack) << result.output;
-        EXPECT_EQ(result.exitStatus, 1) << result.output;
-        EXPECT_EQ(result.errors, "");
-        EXPECT_EQ(result.output.find(access_.password), std::string::npos) << result.output;
+        EXPECT_GE(took, std::chrono::seconds(kLimitSeconds) - std::chrono::milliseconds(100)) << result.out;
+        EXPECT_LT(took, std::chrono::seconds(kLimitSeconds) + kSlack) << result.out;
+        EXPECT_EQ(result.exitStatus, 1) << result.out;
         EXPECT_TRUE(std::filesystem::is_empty(folder_)) << "no backup file, no temporary file, no lock is left";
         return result;
     }
@@ -66,9 +64,9 @@ protected:
 TEST_P(ServerTimeouts, ServerThatNeverAnswersFailsTheConnectWithinItsLimit) {
     const SilentListener silent;
     WriteIni("tunox", silent.Port());
-    const ProgramResult result = TimedBackup();
+    const RunResult result = TimedBackup();
     const Lines lines = result.Lines();
-    ASSERT_EQ(lines.size(), 2 + 4 + 1u) << result.output;
+    ASSERT_EQ(lines.size(), 2 + 4 + 1u) << result.out;
     EXPECT_EQ(lines[2], "Error: cannot connect to database (SQL-Server)!");
     EXPECT_EQ(lines[4], " " + std::string(AccessProtocol(GetParam())) + ":" + access_.host + ":" +
                             std::to_string(silent.Port()) + ":" + access_.user);
@@ -98,12 +96,12 @@ TEST_P(ServerTimeouts, ServerSilentInTheMiddleOfAResultFailsTheBackupWithinItsLi
         GetParam() == Server::PostgreSQL ? "SELECT * FROM \"historie\"" : "SELECT * FROM historie";
     const StallingProxy proxy(access_.port, marker, 64 * 1024);
     WriteIni(database.Name(), proxy.Port());
-    const ProgramResult result = TimedBackup();
-    EXPECT_TRUE(proxy.Stalled()) << result.output;
-    EXPECT_NE(result.output.find("\nException at "), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("EDatabaseError:\nTimeout: the server sent nothing for 2 seconds (read_timeout)"),
+    const RunResult result = TimedBackup();
+    EXPECT_TRUE(proxy.Stalled()) << result.out;
+    EXPECT_NE(result.out.find("\nException at "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("EDatabaseError:\nTimeout: the server sent nothing for 2 seconds (read_timeout)"),
               std::string::npos)
-        << result.output;
+        << result.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerTimeouts, ::testing::Values(Server::MariaDB, Server::PostgreSQL),

@@ -7,8 +7,8 @@
 
 #include <fstream>
 
-#include "program_run.h"
-#include "server_source.h"
+#include "support/program_run.h"
+#include "support/server_source.h"
 #include "support/temp_directory.h"
 
 namespace tunox::test {
@@ -32,10 +32,10 @@ TEST_P(ShortPassword, InsideWordsOfTheMessageLeavesItReadable) {
                  << "\nPort=" << access.port << "\nDatabase=" << access.adminDatabase << "\nUser=" << access.user
                  << "\nPassword=" << password << "\n";
         }
-        const ProgramResult result = RunProgram({"-i", ini, "-b", dir.File("backup.sq3")});
-        EXPECT_EQ(result.exitStatus, 1) << result.output;
+        const RunResult result = RunProgram(BuiltProgram(), {"-i", ini, "-b", dir.File("backup.sq3")});
+        EXPECT_EQ(result.exitStatus, 1) << result.out;
         const std::vector<std::string> lines = result.Lines();
-        ASSERT_EQ(lines.size(), 2 + 4 + 1u) << result.output;
+        ASSERT_EQ(lines.size(), 2 + 4 + 1u) << result.out;
         EXPECT_EQ(lines[2], "Error: cannot connect to database (SQL-Server)!");
         EXPECT_NE(lines[5].find(reason), std::string::npos) << lines[5];
         EXPECT_EQ(lines[5].find("***"), std::string::npos) << lines[5];

@@ -11,12 +11,13 @@
 #include <memory>
 #include <set>
 
-#include "cli/program_run.h"
-#include "cli/raw_sqlite.h"
+#include "support/backup_run.h"
+#include "support/program_run.h"
+#include "support/raw_sqlite.h"
 #include "database/db_version.h"
 #include "dbaccess/query.h"
-#include "integration/mssql_source.h"
-#include "integration/tds_test_server.h"
+#include "support/mssql_source.h"
+#include "support/tds_test_server.h"
 #include "support/query_helpers.h"
 #include "support/temp_directory.h"
 #include "util/date_time_number.h"
@@ -42,24 +43,12 @@ class MsSqlBackup : public ::testing::Test {
 protected:
     void StartServer() { server_ = std::make_unique<TdsTestServer>(seed_, kUser, kPassword, kDatabase); }
 
-    ProgramResult Backup(const Lines& extra = {}) {
-        Lines arguments{"-i", ini_, "-b", backup_};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        ProgramResult result = RunProgram(arguments);
-        EXPECT_EQ(result.errors, "");
-        EXPECT_EQ(result.output.find(kPassword), std::string::npos) << result.output;
-        return result;
-    }
+    RunResult Backup(const Lines& extra = {}) { return RunBackup(ini_, backup_, extra, kPassword); }
 
     // Standard output of a run that stops in the backup engine with `group`.
-    Lines RunLines(const Lines& group) const {
-        Lines lines{"Use INI file: " + ini_, "AutoBackup: " + backup_};
-        lines.insert(lines.end(), group.begin(), group.end());
-        lines.push_back("AutoBackup finish.");
-        return lines;
-    }
+    Lines RunLines(const Lines& group) const { return BackupRunLines(ini_, backup_, group); }
 
-    bool BackupLeftBehind() const { return FileExists(backup_) || FileExists(backup_ + "-journal"); }
+    bool BackupLeftBehind() const { return test::BackupLeftBehind(backup_); }
 
     TempDirectory dir_;
     std::string seed_ = dir_.File("source.sqlite");
@@ -84,14 +73,14 @@ TEST_P(CompleteMsSqlBackup, HoldsTheSourceValueForValueWithTheFullSchema) {
     WriteIniFile(ini_, *server_);
 
     const double before = NowAsDateTime();
-    const ProgramResult result = Backup({"-v"});
+    const RunResult result = Backup({"-v"});
     const double after = NowAsDateTime();
 
     // -v names every table just before its copy, param first, mp3 last.
     Lines expected{"Use INI file: " + ini_, "AutoBackup: " + backup_};
     for (const TableRows& table : tables) expected.push_back(table.table);
     expected.push_back("AutoBackup finish.");
-    ASSERT_EQ(result.Lines(), expected) << result.output;
+    ASSERT_EQ(result.Lines(), expected) << result.out;
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_FALSE(FileExists(backup_ + "-journal"));
 
@@ -160,8 +149,8 @@ TEST_F(MsSqlBackup, StatusRowIsCreatedOnceAndThenUpdatedInPlace) {
     auto source = ConnectThroughTds(*server_);
     ASSERT_TRUE(ReadStatusRows(*source).empty());
 
-    const ProgramResult first = Backup();
-    ASSERT_EQ(first.exitStatus, 0) << first.output;
+    const RunResult first = Backup();
+    ASSERT_EQ(first.exitStatus, 0) << first.out;
     const auto created = ReadStatusRows(*source);
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0].parName, "TunoxBackup");
@@ -173,8 +162,8 @@ TEST_F(MsSqlBackup, StatusRowIsCreatedOnceAndThenUpdatedInPlace) {
         TZQuery query(source.get());
         Exec(query, "UPDATE param SET ParName = N'renamed by hand' WHERE ParNr = 8");
     }
-    const ProgramResult second = Backup();
-    ASSERT_EQ(second.exitStatus, 0) << second.output;
+    const RunResult second = Backup();
+    ASSERT_EQ(second.exitStatus, 0) << second.out;
     const auto updated = ReadStatusRows(*source);
     ASSERT_EQ(updated.size(), 1u);
     EXPECT_EQ(updated[0].id, created[0].id);
@@ -194,7 +183,7 @@ TEST_F(MsSqlBackup, StatusRowIsCreatedOnceAndThenUpdatedInPlace) {
         TZQuery query(source.get());
         Exec(query, "UPDATE param SET ValText = N'V9.0.1' WHERE ParNr = 1");
     }
-    const ProgramResult failed = Backup();
+    const RunResult failed = Backup();
     EXPECT_EQ(failed.exitStatus, 1);
     const auto recorded = ReadStatusRows(*source);
     ASSERT_EQ(recorded.size(), 1u);
@@ -239,8 +228,8 @@ TEST_F(MsSqlBackup, VersionFailuresAreRecordedInTheSourceAndLeaveNoFile) {
         StartServer();
         WriteIniFile(ini_, *server_);
 
-        const ProgramResult result = Backup();
-        EXPECT_EQ(result.Lines(), RunLines(c.group)) << result.output;
+        const RunResult result = Backup();
+        EXPECT_EQ(result.Lines(), RunLines(c.group)) << result.out;
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_FALSE(BackupLeftBehind());
         auto source = ConnectThroughTds(*server_);
@@ -275,9 +264,9 @@ TEST_F(MsSqlBackup, RefusedLoginPrintsFourLinesAndWritesNoRecord) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteIniFile(ini_, *server_, c.password, c.properties, c.database);
-        const ProgramResult result = Backup();
+        const RunResult result = Backup();
         const Lines lines = result.Lines();
-        ASSERT_EQ(lines.size(), 2 + 4 + 1u) << result.output;
+        ASSERT_EQ(lines.size(), 2 + 4 + 1u) << result.out;
         EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5),
                   (Lines{"Use INI file: " + ini_, "AutoBackup: " + backup_,
                          "Error: cannot connect to database (SQL-Server)!", CheckLine,
@@ -286,7 +275,7 @@ TEST_F(MsSqlBackup, RefusedLoginPrintsFourLinesAndWritesNoRecord) {
         EXPECT_TRUE(StartsWith(lines[5], " ")) << lines[5];
         EXPECT_NE(lines[5].find(c.reason), std::string::npos) << lines[5];
         EXPECT_EQ(lines[6], "AutoBackup finish.");
-        EXPECT_EQ(result.output.find(c.password), std::string::npos) << result.output;
+        EXPECT_EQ(result.out.find(c.password), std::string::npos) << result.out;
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_FALSE(BackupLeftBehind());
     }
@@ -296,8 +285,8 @@ TEST_F(MsSqlBackup, RefusedLoginPrintsFourLinesAndWritesNoRecord) {
     // The same INI file with the right login, and a TDS version that the
     // server speaks, backs up.
     WriteIniFile(ini_, *server_, kPassword, "tds_version=7.3\n");
-    const ProgramResult result = Backup();
-    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    const RunResult result = Backup();
+    EXPECT_EQ(result.exitStatus, 0) << result.out;
     EXPECT_EQ(result.Lines(), RunLines({}));
 }
 
@@ -333,14 +322,14 @@ TEST_F(MsSqlBackup, StatementErrorDuringTheCopyEndsTheRunWithNoFileLeft) {
         StartServer();
         WriteIniFile(ini_, *server_);
 
-        const ProgramResult result = Backup();
+        const RunResult result = Backup();
         const Lines lines = result.Lines();
-        ASSERT_GE(lines.size(), 3u) << result.output;
+        ASSERT_GE(lines.size(), 3u) << result.out;
         EXPECT_EQ(lines[0], "Use INI file: " + ini_);
         EXPECT_EQ(lines[1], "AutoBackup: " + backup_);
-        EXPECT_TRUE(StartsWith(lines[2], "Exception at ")) << result.output;
-        EXPECT_NE(result.output.find(c.reason), std::string::npos) << result.output;
-        EXPECT_EQ(result.output.find("AutoBackup finish."), std::string::npos) << result.output;
+        EXPECT_TRUE(StartsWith(lines[2], "Exception at ")) << result.out;
+        EXPECT_NE(result.out.find(c.reason), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("AutoBackup finish."), std::string::npos) << result.out;
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_FALSE(BackupLeftBehind());
         auto source = ConnectThroughTds(*server_);

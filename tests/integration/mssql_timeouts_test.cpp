@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/program_run.h"
-#include "cli/stalling_proxy.h"
-#include "integration/mssql_source.h"
-#include "integration/tds_test_server.h"
+#include "support/backup_run.h"
+#include "support/stalling_proxy.h"
+#include "support/mssql_source.h"
+#include "support/tds_test_server.h"
 #include "support/temp_directory.h"
 
 namespace tunox::test::mssql {
@@ -35,15 +35,13 @@ protected:
             << "\nquery_timeout=" << kLimitSeconds << "\n";
     }
 
-    ProgramResult TimedBackup() {
+    RunResult TimedBackup() {
         const Clock::time_point start = Clock::now();
-        ProgramResult result = RunProgram({"-i", ini_, "-b", folder_ + "/backup.sq3"});
+        RunResult result = RunBackup(ini_, folder_ + "/backup.sq3", {}, kPassword);
         const auto took = Clock::now() - start;
-        EXPECT_GE(took, std::chrono::seconds(kLimitSeconds) - std::chrono::milliseconds(100)) << result.output;
-        EXPECT_LT(took, std::chrono::seconds(kLimitSeconds) + kSlack) << result.output;
-        EXPECT_EQ(result.exitStatus, 1) << result.output;
-        EXPECT_EQ(result.errors, "");
-        EXPECT_EQ(result.output.find(kPassword), std::string::npos) << result.output;
+        EXPECT_GE(took, std::chrono::seconds(kLimitSeconds) - std::chrono::milliseconds(100)) << result.out;
+        EXPECT_LT(took, std::chrono::seconds(kLimitSeconds) + kSlack) << result.out;
+        EXPECT_EQ(result.exitStatus, 1) << result.out;
         EXPECT_TRUE(std::filesystem::is_empty(folder_)) << "no backup file, no temporary file, no lock is left";
         return result;
     }
@@ -57,9 +55,9 @@ protected:
 TEST_F(MsSqlTimeouts, ServerThatNeverAnswersFailsTheLoginWithinItsLimit) {
     const SilentListener silent;
     WriteIni(silent.Port());
-    const ProgramResult result = TimedBackup();
+    const RunResult result = TimedBackup();
     const Lines lines = result.Lines();
-    ASSERT_EQ(lines.size(), 2 + 4 + 1u) << result.output;
+    ASSERT_EQ(lines.size(), 2 + 4 + 1u) << result.out;
     EXPECT_EQ(lines[2], "Error: cannot connect to database (SQL-Server)!");
     EXPECT_EQ(lines[4], " FreeTDS_MsSQL>=2005:127.0.0.1:" + std::to_string(silent.Port()) + ":" + kUser);
     EXPECT_NE(
@@ -80,12 +78,12 @@ TEST_F(MsSqlTimeouts, ServerSilentInTheMiddleOfAResultFailsTheBackupWithinItsLim
     for (const char c : std::string("SELECT * FROM [historie]")) marker += {c, '\0'};
     const StallingProxy proxy(server.Port(), marker, 64 * 1024);
     WriteIni(proxy.Port());
-    const ProgramResult result = TimedBackup();
-    EXPECT_TRUE(proxy.Stalled()) << result.output;
-    EXPECT_NE(result.output.find("\nException at "), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("EDatabaseError:\nTimeout: the server sent nothing for 2 seconds (query_timeout)"),
+    const RunResult result = TimedBackup();
+    EXPECT_TRUE(proxy.Stalled()) << result.out;
+    EXPECT_NE(result.out.find("\nException at "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("EDatabaseError:\nTimeout: the server sent nothing for 2 seconds (query_timeout)"),
               std::string::npos)
-        << result.output;
+        << result.out;
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST(PipelineMemory, TwoHundredAndFortyMegabytesOfPhotosPassInABoundedQueue) {
     self[length] = '\0';
     // The sanitizer's quarantine of freed memory would count as growth.
     std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    const std::string command = std::string(kChildVariable) + "='" + dir.Path().string() + "' ASAN_OPTIONS='" + asan +
+    const std::string command = std::string(kChildVariable) + "='" + dir.Path() + "' ASAN_OPTIONS='" + asan +
                                 (asan.empty() ? "" : ":") + "quarantine_size_mb=8' '" + self + "'";
     FILE* child = popen(command.c_str(), "r");
     ASSERT_NE(child, nullptr);

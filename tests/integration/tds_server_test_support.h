@@ -7,14 +7,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 #include <unistd.h>
 
 #include "integration/dblib_test_client.h"
-#include "integration/tds_test_server.h"
+#include "support/tds_test_server.h"
+#include "support/temp_directory.h"
 
 namespace tunox::test::tds {
 
@@ -23,28 +23,6 @@ using namespace tunox::test::dblib;
 inline const std::string kUser = "tunox";
 inline const std::string kPassword = "S3cret'pass";
 inline const std::string kDatabase = "TunoxParts";
-
-// A directory of its own for each test, removed afterwards.
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("tunox_tds_" + std::to_string(getpid()) + "_" + std::to_string(counter_++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    static inline int counter_ = 0;
-    std::filesystem::path path_;
-};
 
 inline std::string Hex(const std::string& bytes) {
     static const char* digits = "0123456789ABCDEF";
@@ -135,7 +113,7 @@ protected:
     }
     std::unique_ptr<DbConnection> Connect() { return std::make_unique<DbConnection>(Login()); }
 
-    ScratchDirectory scratch_;
+    TempDirectory scratch_{"tunox-tds-"};  // a directory of its own for each test
     std::unique_ptr<TdsTestServer> server_;
 };
 

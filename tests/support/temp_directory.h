@@ -1,32 +1,26 @@
 #pragma once
-// A directory made for one test and removed with everything in it.
+// A fresh directory under the system's temporary folder (TMPDIR), made for
+// one test and removed with everything in it when the object goes.
 
-#include <filesystem>
 #include <string>
-
-#include <stdlib.h>
+#include <string_view>
 
 namespace tunox::test {
 
 class TempDirectory {
 public:
-    TempDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tunox-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    // The directory is named `prefix` followed by six random characters.
+    explicit TempDirectory(std::string_view prefix = "tunox-test-");
+    ~TempDirectory();
     TempDirectory(const TempDirectory&) = delete;
     TempDirectory& operator=(const TempDirectory&) = delete;
 
-    const std::filesystem::path& Path() const { return path_; }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    const std::string& Path() const { return path_; }
+    // Path() + "/" + name
+    std::string File(std::string_view name) const;
 
 private:
-    std::filesystem::path path_;
+    std::string path_;
 };
 
 }  // namespace tunox::test

@@ -8,7 +8,8 @@
 
 #include <string>
 
-#include "unit_files.h"
+#include "support/temp_directory.h"
+#include "support/test_files.h"
 #include "util/exception.h"
 
 namespace tunox {
@@ -17,7 +18,7 @@ namespace {
 constexpr std::size_t kLimit = 8;
 
 TEST(ReadFileContents, SizeLimit) {
-    const test::UnitTempDir folder;
+    const test::TempDirectory folder;
     struct Case {
         std::string bytes;
         bool refused;
@@ -30,8 +31,8 @@ TEST(ReadFileContents, SizeLimit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.size());
-        const std::string path = folder / "file.ini";
-        test::WriteUnitFile(path, c.bytes);
+        const std::string path = folder.File("file.ini");
+        test::WriteFile(path, c.bytes);
         if (!c.refused) {
             EXPECT_EQ(ReadFileContents(path, kLimit), c.bytes);
             continue;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,22 +13,24 @@
 #include "app/ini_location.h"
 #include "database/module_state.h"
 #include "support/password_c_text.h"
-#include "unit_files.h"
+#include "support/scoped_env.h"
+#include "support/temp_directory.h"
+#include "support/test_files.h"
 #include "util/app_path.h"
 
 namespace tunox {
 namespace {
 
 using test::ScopedEnv;
-using test::UnitTempDir;
-using test::WriteUnitFile;
+using test::TempDirectory;
+using test::WriteFile;
 
 class IniSettingsTest : public testing::Test {
 protected:
-    IniSettingsTest() : home_("HOME", temp_ / "home") {
-        AppExeName = temp_ / "prog/TunoxBackup";
-        std::filesystem::create_directories(temp_ / "prog");
-        std::filesystem::create_directories(temp_ / "home");
+    IniSettingsTest() : home_("HOME", temp_.File("home")) {
+        AppExeName = temp_.File("prog/TunoxBackup");
+        std::filesystem::create_directories(temp_.File("prog"));
+        std::filesystem::create_directories(temp_.File("home"));
     }
     ~IniSettingsTest() override {
         AppExeName.clear();
@@ -41,10 +44,10 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
     // Writes Tunox.ini beside the program.
-    void Ini(std::string_view text) { WriteUnitFile(Prog("Tunox.ini"), text); }
-    std::string Prog(std::string_view name) const { return temp_ / ("prog/" + std::string(name)); }
+    void Ini(std::string_view text) { WriteFile(Prog("Tunox.ini"), text); }
+    std::string Prog(std::string_view name) const { return temp_.File("prog/" + std::string(name)); }
 
-    UnitTempDir temp_;
+    TempDirectory temp_;
     ScopedEnv home_;
     DatabaseModule module_;
 };
@@ -70,8 +73,8 @@ TEST_F(IniSettingsTest, NoIniFileGivesSQLiteBesideTheProgram) {
 
 TEST_F(IniSettingsTest, SQLiteSettings) {
     // The INI lies elsewhere: "./" still means the program directory.
-    const std::string ini = temp_ / "conf/other.ini";
-    WriteUnitFile(ini,
+    const std::string ini = temp_.File("conf/other.ini");
+    WriteFile(ini,
                   "[DB]\nProtocol=SQLite-3\nHostName=h1\nPort=12\nDatabase=./data/x.sq3\nUser=anna\n"
                   "Password=pw\nConnectionString=cs\nLibraryLocation=!/lib/none.so\n"
                   "[DB_Properties]\nkey=value\n");
@@ -90,10 +93,10 @@ TEST_F(IniSettingsTest, SQLiteSettings) {
 }
 
 TEST_F(IniSettingsTest, SQLiteDatabaseDefaultsBesideTheIniFile) {
-    const std::string ini = temp_ / "conf/other.ini";
-    WriteUnitFile(ini, "[DB]\nUser=u\n");
+    const std::string ini = temp_.File("conf/other.ini");
+    WriteFile(ini, "[DB]\nUser=u\n");
     Read({"-i", ini});
-    EXPECT_EQ(SourceConnection->Database, temp_ / "conf/Tunox.sq3");
+    EXPECT_EQ(SourceConnection->Database, temp_.File("conf/Tunox.sq3"));
 }
 
 TEST_F(IniSettingsTest, SQLiteDatabasePresentButEmpty) {
@@ -105,7 +108,7 @@ TEST_F(IniSettingsTest, SQLiteDatabasePresentButEmpty) {
 TEST_F(IniSettingsTest, SQLiteDatabaseWithEnvironmentReference) {
     Ini("[DB]\nDatabase=%HOME%\\data\\x.sq3\n");
     Read();
-    EXPECT_EQ(SourceConnection->Database, temp_ / "home/data/x.sq3");
+    EXPECT_EQ(SourceConnection->Database, temp_.File("home/data/x.sq3"));
 }
 
 TEST_F(IniSettingsTest, ServerDefaults) {
@@ -160,14 +163,14 @@ TEST_F(IniSettingsTest, UnknownProtocolIsTreatedAsServer) {
 }
 
 TEST_F(IniSettingsTest, LibraryLocation) {
-    WriteUnitFile(Prog("libnotalib.so"), "not a library");
+    WriteFile(Prog("libnotalib.so"), "not a library");
     struct Case {
         std::string value;
         std::string expected;
     };
     const Case cases[] = {
         {"!libfoo.so", Prog("libfoo.so")},              // forced, bare name beside the program
-        {"!%HOME%/lib/x.so", temp_ / "home/lib/x.so"},  // forced, resolved
+        {"!%HOME%/lib/x.so", temp_.File("home/lib/x.so")},  // forced, resolved
         {"/nonexistent/libx.so.1", ""},                 // missing: not taken
         {Prog("libnotalib.so"), ""},                    // exists, cannot be loaded
         {"libc.so.6", ""},                              // bare name: beside the program, missing
@@ -201,27 +204,27 @@ TEST_F(IniSettingsTest, DuplicateAndOddSections) {
 }
 
 TEST_F(IniSettingsTest, RedirectionTargetSuppliesTheSettings) {
-    const std::string target = temp_ / "shared/Tunox.ini";
-    WriteUnitFile(target, "[Programm]\nIniLocation=" + (temp_ / "third.ini") + "\n[DB]\nUser=target\n");
-    WriteUnitFile(temp_ / "third.ini", "[DB]\nUser=third\n");
+    const std::string target = temp_.File("shared/Tunox.ini");
+    WriteFile(target, "[Programm]\nIniLocation=" + (temp_.File("third.ini")) + "\n[DB]\nUser=target\n");
+    WriteFile(temp_.File("third.ini"), "[DB]\nUser=third\n");
     Ini("[Programm]\nIniLocation=" + target + "\n[DB]\nUser=first\n");
     Verbose = true;
     const std::string out = Read();
     EXPECT_EQ(IniFileName, target);
     EXPECT_EQ(SourceConnection->User, "target");
-    EXPECT_EQ(SourceConnection->Database, temp_ / "shared/Tunox.sq3");
+    EXPECT_EQ(SourceConnection->Database, temp_.File("shared/Tunox.sq3"));
     // The target's own IniLocation is not followed.
     EXPECT_EQ(out, "Parameter [Programm] IniLocation=" + target + "\nUse INI file: " + target + "\n");
 }
 
 TEST_F(IniSettingsTest, MissingTargetTakenWithDefaults) {
-    const std::string target = temp_ / "elsewhere/Tunox.ini";
+    const std::string target = temp_.File("elsewhere/Tunox.ini");
     Ini("[Programm]\nIniLocation=" + target + "\nIniLocationOnly=1\n[DB]\nProtocol=mysql\nUser=first\n");
     Read();
     EXPECT_EQ(IniFileName, target);
     EXPECT_EQ(SourceDbType, dbtSQLite);
     EXPECT_EQ(SourceConnection->User, "");
-    EXPECT_EQ(SourceConnection->Database, temp_ / "elsewhere/Tunox.sq3");
+    EXPECT_EQ(SourceConnection->Database, temp_.File("elsewhere/Tunox.sq3"));
 }
 
 TEST_F(IniSettingsTest, PasswordAndPasswordC) {
@@ -255,13 +258,13 @@ TEST(IniSearch, EtcCandidateName) {
 }
 
 TEST_F(IniSettingsTest, EtcCandidateComesLast) {
-    const std::string etc = temp_ / "etc/";
-    WriteUnitFile(etc + "TunoxBackup.ini", "[DB]\n");
+    const std::string etc = temp_.File("etc/");
+    WriteFile(etc + "TunoxBackup.ini", "[DB]\n");
     EXPECT_EQ(FindIniFile("", etc), etc + "TunoxBackup.ini");
-    WriteUnitFile(temp_ / "home/.tunox", "[DB]\n");
-    EXPECT_EQ(FindIniFile("", etc), temp_ / "home/.tunox");
-    WriteUnitFile(temp_ / "home/Tunox/Tunox.ini", "[DB]\n");
-    EXPECT_EQ(FindIniFile("", etc), temp_ / "home/Tunox/Tunox.ini");
+    WriteFile(temp_.File("home/.tunox"), "[DB]\n");
+    EXPECT_EQ(FindIniFile("", etc), temp_.File("home/.tunox"));
+    WriteFile(temp_.File("home/Tunox/Tunox.ini"), "[DB]\n");
+    EXPECT_EQ(FindIniFile("", etc), temp_.File("home/Tunox/Tunox.ini"));
     Ini("[DB]\n");
     EXPECT_EQ(FindIniFile("", etc), Prog("Tunox.ini"));
 }

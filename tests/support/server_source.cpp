@@ -1,16 +1,16 @@
-#include "server_source.h"
+#include "support/server_source.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 
 #include "support/query_helpers.h"
+#include "support/server_login.h"
 #include "dbaccess/query.h"
 
 namespace tunox::test {
@@ -21,19 +21,6 @@ const char* AccessProtocol(Server server) { return server == Server::MariaDB ? "
 TDbType DbTypeOf(Server server) { return server == Server::MariaDB ? dbtMySQL : dbtPostgreSQL; }
 
 namespace {
-
-std::string Required(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr || *value == '\0')
-        throw std::runtime_error(name + " is not set: start the test servers with scripts/servers.sh start and "
-                                        "eval \"$(scripts/servers.sh env)\"");
-    return value;
-}
-
-std::string Optional(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    return value == nullptr ? std::string() : value;
-}
 
 std::string UniqueName(const std::string& purpose) {
     static std::atomic<int> counter{0};
@@ -46,15 +33,8 @@ std::string UniqueName(const std::string& purpose) {
 }  // namespace
 
 ServerAccess ServerFromEnvironment(Server server) {
-    const std::string prefix = server == Server::MariaDB ? "TUNOX_MYSQL_" : "TUNOX_PG_";
-    ServerAccess access;
-    access.server = server;
-    access.host = Required(prefix + "HOST");
-    access.port = std::atoi(Required(prefix + "PORT").c_str());
-    access.user = Required(prefix + "USER");
-    access.password = Optional(prefix + "PASSWORD");
-    access.adminDatabase = Required(prefix + "DATABASE");
-    return access;
+    const ServerLogin login = LoginFromEnvironment(server == Server::MariaDB ? "MYSQL" : "PG");
+    return {server, login.host, login.port, login.user, login.password, login.database};
 }
 
 std::unique_ptr<TZConnection> ConnectTo(const ServerAccess& access, const std::string& database) {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "server_source.h"
+#include "support/server_source.h"
 
 namespace tunox::fault_test {
 

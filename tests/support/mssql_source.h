@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/raw_sqlite.h"
-#include "cli/source_content.h"
+#include "support/raw_sqlite.h"
+#include "support/source_filler.h"
 #include "dbaccess/connection.h"
-#include "integration/tds_test_server.h"
+#include "support/tds_test_server.h"
 
 namespace tunox::test::mssql {
 

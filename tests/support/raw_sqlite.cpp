@@ -1,4 +1,4 @@
-#include "raw_sqlite.h"
+#include "support/raw_sqlite.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "private_mariadb.h"
+#include "support/private_mariadb.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -66,6 +66,9 @@ PrivateMariaDb::PrivateMariaDb(std::string password) : password_(std::move(passw
 }
 
 void PrivateMariaDb::Create() {
+    // Not a TempDirectory: under /tmp whatever TMPDIR says, so that the
+    // server's socket path stays within what a Unix socket name may hold,
+    // and removed only after the server has been killed.
     std::string pattern = "/tmp/tunox-mariadb-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;

@@ -1,4 +1,4 @@
-#include "integration/tds_test_server.h"
+#include "support/tds_test_server.h"
 
 #include <cerrno>
 #include <chrono>

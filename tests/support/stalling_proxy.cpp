@@ -1,4 +1,4 @@
-#include "cli/stalling_proxy.h"
+#include "support/stalling_proxy.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

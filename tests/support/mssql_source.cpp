@@ -1,16 +1,13 @@
-#include "integration/mssql_source.h"
+#include "support/mssql_source.h"
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 
-#include "database/module_state.h"
-#include "database/schema_builder.h"
 #include "dbaccess/query.h"
 #include "support/query_helpers.h"
+#include "support/test_files.h"
 #include "util/guid.h"
 #include "util/text.h"
 
@@ -18,11 +15,8 @@ namespace tunox::test::mssql {
 
 namespace {
 
-// Row IDs of the fixture: none collides with the version row or with the
-// status row that a backup adds.
-enum class Shape { Nulls = 101, Rich = 102, Empty = 103, SecondPhoto = 104 };
-
-int RowId(Shape shape) { return static_cast<int>(shape); }
+using namespace cells;
+using Shape = RowShape;
 
 const std::string RichText =
     "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln: \xC3\x84pfel, \xC3\x96l, \xC3\x9C" "berma\xC3\x9F \xE2\x80\x93 "
@@ -71,28 +65,16 @@ std::string LongText() {
 }
 
 std::string RandomBytes(std::size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    std::mt19937 random(seed);
-    for (auto& byte : bytes) byte = static_cast<char>(random() & 0xFF);
+    std::string bytes = SomeBytes(size, seed);
     bytes[0] = '\0';  // a leading zero byte too
     return bytes;
 }
 
-std::string AllByteValues() {
-    std::string bytes;
-    for (int i = 0; i < 1024; ++i) bytes += static_cast<char>(i % 256);
-    return bytes;
-}
-
-CellValue Integer(std::int64_t v) { return {CellValue::Integer, v, 0, {}}; }
-CellValue Real(double v) { return {CellValue::Real, 0, v, {}}; }
-CellValue Text(std::string v) { return {CellValue::Text, 0, 0, std::move(v)}; }
-CellValue Blob(std::string v) { return {CellValue::Blob, 0, 0, std::move(v)}; }
-CellValue Date(std::string v) { return {CellValue::Date, 0, 0, std::move(v)}; }
-CellValue DateTime(std::string v) { return {CellValue::DateTime, 0, 0, std::move(v)}; }
-
 // A value for every column of the rich rows, and for the columns of the
-// NULL row that must not be NULL.
+// NULL row that must not be NULL. Alike in form to the server sources'
+// values (source_content.cpp) but not the same values: nvarchar counts
+// UTF-16 units, datetime keeps 1/300 s, SQLite under the test server keeps
+// no sign of a zero, and photos stay small enough for the test server.
 CellValue FullValue(const std::string& table, const TableColumn& column, int index, Shape shape) {
     static const std::string longText = LongText();
     const std::string& type = column.type;
@@ -149,18 +131,6 @@ CellValue Generate(const std::string& table, const TableColumn& column, int inde
     return {};
 }
 
-void SetSeedField(TField& field, const CellValue& value) {
-    switch (value.kind) {
-        case CellValue::Null: field.Clear(); break;
-        case CellValue::Integer: field.SetAsLargeInt(value.integer); break;
-        case CellValue::Real: field.SetAsFloat(value.real); break;
-        case CellValue::Text:
-        case CellValue::Date:
-        case CellValue::DateTime: field.SetAsString(value.text); break;
-        case CellValue::Blob: field.SetAsBytes(value.text); break;
-    }
-}
-
 std::unique_ptr<TZConnection> OpenSeed(const std::string& file) {
     auto connection = std::make_unique<TZConnection>();
     connection->Protocol = "sqlite-3";
@@ -169,68 +139,15 @@ std::unique_ptr<TZConnection> OpenSeed(const std::string& file) {
     return connection;
 }
 
-std::string Describe(const CellValue& value) {
-    char text[64];
-    switch (value.kind) {
-        case CellValue::Null: return "NULL";
-        case CellValue::Integer: return "integer " + std::to_string(value.integer);
-        case CellValue::Real: std::snprintf(text, sizeof text, "real %.17g", value.real); return text;
-        case CellValue::Blob: return "blob of " + std::to_string(value.text.size()) + " bytes";
-        default: return "text '" + value.text.substr(0, 80) + "' (" + std::to_string(value.text.size()) + " bytes)";
-    }
-}
-
-std::string Describe(const StoredValue& value) {
-    char text[64];
-    switch (value.type) {
-        case SQLITE_NULL: return "NULL";
-        case SQLITE_INTEGER: return "integer " + std::to_string(value.integer);
-        case SQLITE_FLOAT: std::snprintf(text, sizeof text, "real %.17g", value.real); return text;
-        case SQLITE_BLOB: return "blob of " + std::to_string(value.bytes.size()) + " bytes";
-        default: return "text '" + value.bytes.substr(0, 80) + "' (" + std::to_string(value.bytes.size()) + " bytes)";
-    }
-}
-
 }  // namespace
 
-void CreateSeedSchema(const std::string& file, bool withMp3) {
-    auto connection = OpenSeed(file);
-    InitTableList();
-    const bool hadMp3 = HasMp3Table;
-    HasMp3Table = withMp3;
-    TZQuery query(connection.get());
-    CreateTables(query, dbtSQLite);
-    query.Close();
-    HasMp3Table = hadMp3;
-}
+void CreateSeedSchema(const std::string& file, bool withMp3) { BuildSchema(*OpenSeed(file), dbtSQLite, withMp3); }
 
 std::vector<TableRows> FillSeed(const std::string& file, bool withMp3) {
     auto connection = OpenSeed(file);
     TZQuery query(connection.get());
     Exec(query, "BEGIN");
-    std::vector<TableRows> tables;
-    InitTableList();
-    for (int t = TableList->Count() - 1; t >= 0; --t) {
-        const std::string table = (*TableList)[t];
-        if (table == "mp3" && !withMp3) continue;
-        TableRows& rows = tables.emplace_back();
-        rows.table = table;
-        rows.columns = ColumnsOfTable(table);
-        std::vector<Shape> shapes{Shape::Nulls, Shape::Rich, Shape::Empty};
-        if (table == "foto") shapes.push_back(Shape::SecondPhoto);
-
-        OpenSql(query, "SELECT * FROM " + table + " WHERE 1=0");
-        for (Shape shape : shapes) {
-            std::vector<CellValue>& row = rows.rows.emplace_back();
-            query.Append();
-            for (std::size_t c = 0; c < rows.columns.size(); ++c) {
-                row.push_back(Generate(table, rows.columns[c], static_cast<int>(c), shape));
-                SetSeedField(query.FieldByName(rows.columns[c].name), row.back());
-            }
-            query.Post();
-        }
-        query.Close();
-    }
+    std::vector<TableRows> tables = FillTables(query, withMp3, Generate);
     Exec(query, "COMMIT");
     return tables;
 }
@@ -266,32 +183,9 @@ std::string DateTimeKept(const std::string& written) {
 }
 
 std::string CompareWithSeed(const TableColumn& column, const CellValue& written, const StoredValue& stored) {
-    bool same = false;
-    std::string expected = Describe(written);
-    switch (written.kind) {
-        case CellValue::Null:
-            if (SameText(column.name, "IDGUID")) {
-                expected = "a fresh GUID";
-                same = stored.type == SQLITE_TEXT && stored.bytes.size() == 38 && stored.bytes.front() == '{' &&
-                       stored.bytes.back() == '}';
-            } else {
-                same = stored.type == SQLITE_NULL;
-            }
-            break;
-        case CellValue::Integer: same = stored.type == SQLITE_INTEGER && stored.integer == written.integer; break;
-        case CellValue::Real:
-            same = stored.type == SQLITE_FLOAT && std::memcmp(&stored.real, &written.real, sizeof(double)) == 0;
-            break;
-        case CellValue::Text:
-        case CellValue::Date: same = stored.type == SQLITE_TEXT && stored.bytes == written.text; break;
-        case CellValue::Blob: same = stored.type == SQLITE_BLOB && stored.bytes == written.text; break;
-        case CellValue::DateTime:
-            expected = "text '" + DateTimeKept(written.text) + "'";
-            same = stored.type == SQLITE_TEXT && stored.bytes == DateTimeKept(written.text);
-            break;
-    }
-    if (same) return {};
-    return column.name + ": expected " + expected + ", stored " + Describe(stored);
+    // No value of the seed is a negative zero, whose sign the comparison
+    // would pass over.
+    return CompareStored(column, written, stored, DateTimeKept);
 }
 
 void WriteIniFile(const std::string& path, const TdsTestServer& server, const std::string& password,

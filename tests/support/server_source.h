@@ -28,8 +28,8 @@ const char* AccessProtocol(Server server);  // what the program prints: "MariaDB
 TDbType DbTypeOf(Server server);
 
 // The server's address from TUNOX_MYSQL_* or TUNOX_PG_* (HOST, PORT, USER,
-// PASSWORD, DATABASE). Throws std::runtime_error naming what is missing, so that a test
-// without its server fails.
+// PASSWORD, DATABASE), read as server_login.h reads it: a missing variable
+// throws std::runtime_error naming it, so that a test without its server fails.
 ServerAccess ServerFromEnvironment(Server server);
 
 // A new connection to `database` on the server (connected).
