@@ -152,7 +152,9 @@ void RestoreBackupPragmas() {
 // once the source is connected, records them in its status record; then it
 // answers false. Every other failure (a statement refused, a connection
 // lost, an interruption) raises: the exception leaves CreateBackup, and the
-// run reports it and records it through RecordBackupFailure.
+// run reports it and records it through RecordBackupFailure. The line that
+// WriteBackupRecord prints for a source without param is no failure: the
+// run goes on.
 bool CreateBackup() {
     if (BackupFileName.empty()) return false;
 
