@@ -48,6 +48,8 @@ const IniFile::Section* IniFile::FindSection(std::string_view name) const {
     return nullptr;
 }
 
+bool IniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
+
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
     if (const Section* found = FindSection(section)) {
         for (const auto& [name, value] : found->keys)

@@ -22,6 +22,7 @@ public:
     // Parses a UTF-8 text; lines end with LF, CR LF or CR.
     explicit IniFile(std::string_view text);
 
+    bool SectionExists(std::string_view section) const;
     // The value of the key, possibly empty; `def` when the key or its section is missing.
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
     // The value read as a 32-bit integer (decimal, "$1F" or "0x1F"); `def`

@@ -9,6 +9,9 @@ namespace {
 
 TEST(IniFile, SectionsAndKeysMatchWithoutRegardToCase) {
     const IniFile ini("[Db]\nPROTOCOL=mysql\nhostname = server1 \n");
+    EXPECT_TRUE(ini.SectionExists("DB"));
+    EXPECT_TRUE(ini.SectionExists("db"));
+    EXPECT_FALSE(ini.SectionExists("DB_Properties"));
     EXPECT_EQ(ini.ReadString("DB", "Protocol", "sqlite"), "mysql");
     EXPECT_EQ(ini.ReadString("db", "HostName", "localhost"), "server1");
 }
