@@ -103,12 +103,6 @@ void ConnectTo(TZConnection& connection, const Options& options, const std::stri
     connection.Connect();
 }
 
-void Exec(TZQuery& query, const std::string& statement) {
-    query.SQL.Clear();
-    query.SQL.Add(statement);
-    query.ExecSQL();
-}
-
 std::string ScaleText(const Options& options) {
     return "rows=" + std::to_string(options.rows) + " photo-mb=" + std::to_string(options.photoMegabytes) +
            " seed=" + std::to_string(options.seed);

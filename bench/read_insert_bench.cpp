@@ -55,12 +55,6 @@ struct Server {
     std::string name, protocol, prefix, createTable, fill, clientCommand;
 };
 
-void Exec(TZQuery& query, const std::string& sql) {
-    query.SQL.Clear();
-    query.SQL.Add(sql);
-    query.ExecSQL();
-}
-
 void Connect(TZConnection& connection, const Server& server) {
     connection.Protocol = server.protocol;
     connection.HostName = Env("TUNOX_" + server.prefix + "_HOST");

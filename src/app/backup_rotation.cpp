@@ -66,21 +66,31 @@ bool IsReadOnly(const std::string& path) { return access(path.c_str(), W_OK) != 
 
 void WarnReadOnly(const std::string& path) { std::cout << "W: Cannot delete \"ReadOnly\" file: " << path << std::endl; }
 
+// Takes the file at `index` off the list and deletes it, naming it after
+// `verboseText` when verbose. A file that is gone or that another run holds
+// is only taken off; a read-only one is warned about and answers false: it
+// ends the pass.
+bool TakeOffAndDelete(std::vector<TFileM>& files, std::size_t index, const std::string& folder,
+                      const char* verboseText) {
+    const std::string path = folder + files[index].Name;
+    files.erase(files.begin() + static_cast<std::ptrdiff_t>(index));
+    if (!FileExists(path) || BackupFileLock::IsHeld(path)) return true;
+    if (IsReadOnly(path)) {
+        WarnReadOnly(path);
+        return false;
+    }
+    if (Verbose) std::cout << verboseText << path << std::endl;
+    unlink(path.c_str());
+    return true;
+}
+
 // Empty files go first, walking from the end of the list; they no longer
 // count. A read-only one ends this pass. A file that another run is still
 // writing (an SQLite backup stays empty until its commit) is left alone.
 void DeleteEmptyFiles(std::vector<TFileM>& files, const std::string& folder) {
     for (std::size_t i = files.size(); i-- > 0;) {
         if (files[i].Size != 0) continue;
-        const std::string path = folder + files[i].Name;
-        files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
-        if (!FileExists(path) || BackupFileLock::IsHeld(path)) continue;
-        if (IsReadOnly(path)) {
-            WarnReadOnly(path);
-            return;
-        }
-        if (Verbose) std::cout << "Delete file with size = 0: " << path << std::endl;
-        unlink(path.c_str());
+        if (!TakeOffAndDelete(files, i, folder, "Delete file with size = 0: ")) return;
     }
 }
 
@@ -103,15 +113,7 @@ void DeleteOldestFiles(std::vector<TFileM>& files, const std::string& folder) {
     while (files.size() > static_cast<std::size_t>(KeepCount)) {
         const std::size_t oldest = OldestBeforeNow(files);
         if (oldest == std::string::npos) return;
-        const std::string path = folder + files[oldest].Name;
-        files.erase(files.begin() + static_cast<std::ptrdiff_t>(oldest));
-        if (!FileExists(path) || BackupFileLock::IsHeld(path)) continue;
-        if (IsReadOnly(path)) {
-            WarnReadOnly(path);
-            return;
-        }
-        if (Verbose) std::cout << "Delete old file: " << path << std::endl;
-        unlink(path.c_str());
+        if (!TakeOffAndDelete(files, oldest, folder, "Delete old file: ")) return;
     }
 }
 

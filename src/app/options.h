@@ -26,8 +26,6 @@ public:
     // The value that follows the argument that names the option, or empty.
     std::string GetOptionValue(char letter, std::string_view longName) const;
 
-    const std::vector<std::string>& Arguments() const { return arguments_; }
-
 private:
     std::optional<std::size_t> FindOption(std::string_view name) const;
     std::optional<std::size_t> FindOption(char letter, std::string_view longName) const;

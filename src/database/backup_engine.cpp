@@ -1,6 +1,7 @@
 #include "database/backup_engine.h"
 
 #include <iostream>
+#include <string>
 
 #include "database/access_protocol.h"
 #include "database/backup_status_record.h"
@@ -11,6 +12,7 @@
 #include "database/module_state.h"
 #include "database/schema_builder.h"
 #include "database/source_snapshot.h"
+#include "database/sql_lines.h"
 #include "database/table_copy.h"
 #include "database/table_copy_pipeline.h"
 #include "database/version_check.h"
@@ -28,16 +30,12 @@ void PrintLines(const TStringList& lines) {
     std::cout.flush();
 }
 
-// Prints a failure after the source is connected and records it there.
-void ReportFailure(const TStringList& lines) {
+// Prints an expected failure and records it in the connected source; false,
+// for CreateBackup to answer.
+bool ReportFailure(const TStringList& lines) {
     PrintLines(lines);
     WriteBackupRecord(bsFailed, &lines);
-}
-
-void ExecuteOnBackup(const char* statement) {
-    BackupQuery->SQL.Clear();
-    BackupQuery->SQL.Add(statement);
-    BackupQuery->ExecSQL();
+    return false;
 }
 
 // A connect failure's message as the one line that its group has room for,
@@ -46,31 +44,29 @@ std::string ReportedMessage(const Exception& e) {
     return SingleLine(RedactSecret(e.Message(), SourceConnection->Password));
 }
 
-bool ConnectSource() {
+bool ConnectSource(TStringList& failure) {
     try {
         SourceConnection->Connect();
         return true;
     } catch (const Exception& e) {
-        std::cout << "Error: cannot connect to database (SQL-Server)!\n"
-                  << CheckConnectionLine << "\n"
-                  << " " << SourceConnection->Protocol << ":" << SourceConnection->HostName << ":"
-                  << SourceConnection->Port << ":" << SourceConnection->User << "\n"
-                  << " " << ReportedMessage(e) << std::endl;
+        failure.Add("Error: cannot connect to database (SQL-Server)!");
+        failure.Add(CheckConnectionLine);
+        failure.Add(" " + SourceConnection->Protocol + ":" + SourceConnection->HostName + ":" +
+                    std::to_string(SourceConnection->Port) + ":" + SourceConnection->User);
+        failure.Add(" " + ReportedMessage(e));
         return false;
     }
 }
 
-void ReportBackupFileConnectFailure(const std::string& message) {
-    TStringList lines;
-    lines.Add("Error: cannot connect to database (SQLite)!");
-    lines.Add(CheckConnectionLine);
-    lines.Add(" " + message);
-    ReportFailure(lines);
+void AddBackupFileConnectFailure(const std::string& message, TStringList& failure) {
+    failure.Add("Error: cannot connect to database (SQLite)!");
+    failure.Add(CheckConnectionLine);
+    failure.Add(" " + message);
 }
 
 // Opens the backup connection on the temporary file that becomes the
 // backup once it is complete.
-bool ConnectBackupFile(const TemporaryBackupFile& file) {
+bool ConnectBackupFile(const TemporaryBackupFile& file, TStringList& failure) {
     try {
         BackupConnection->Database = file.Path();
         BackupConnection->Connect();
@@ -79,33 +75,28 @@ bool ConnectBackupFile(const TemporaryBackupFile& file) {
         if (!file.StillOurs()) throw Exception("\"" + file.Path() + "\" was replaced");
         return true;
     } catch (const Exception& e) {
-        ReportBackupFileConnectFailure(ReportedMessage(e));
+        AddBackupFileConnectFailure(ReportedMessage(e), failure);
         return false;
     }
 }
 
 // Gives the complete backup its name. A failure (the folder gone, the disk
 // failing at the flush) is a failed backup.
-bool SaveBackupFile(TemporaryBackupFile& file) {
+bool SaveBackupFile(TemporaryBackupFile& file, TStringList& failure) {
     std::string reason;
     if (file.Commit(&reason)) return true;
-    TStringList lines;
-    lines.Add("Error: Cannot save the backup file \"" + BackupFileName + "\": " + reason);
-    ReportFailure(lines);
+    failure.Add("Error: Cannot save the backup file \"" + BackupFileName + "\": " + reason);
     return false;
 }
 
 // Opens the one exclusive transaction of the backup file and clears out
 // every catalogue table that an earlier content may hold.
 void BeginBackupTransaction() {
-    ExecuteOnBackup("BEGIN EXCLUSIVE TRANSACTION");
-    ExecuteOnBackup("PRAGMA foreign_keys = off");
-    ExecuteOnBackup("PRAGMA ignore_check_constraints = 1");
-    for (int i = TableList->Count() - 1; i >= 0; --i) {
-        BackupQuery->SQL.Clear();
-        BackupQuery->SQL.Add("DROP TABLE IF EXISTS `" + (*TableList)[i] + "`");
-        BackupQuery->ExecSQL();
-    }
+    Exec(*BackupQuery, "BEGIN EXCLUSIVE TRANSACTION");
+    Exec(*BackupQuery, "PRAGMA foreign_keys = off");
+    Exec(*BackupQuery, "PRAGMA ignore_check_constraints = 1");
+    for (int i = TableList->Count() - 1; i >= 0; --i)
+        Exec(*BackupQuery, "DROP TABLE IF EXISTS " + BackQuoted((*TableList)[i]));
 }
 
 void DetectMp3Table() {
@@ -147,12 +138,23 @@ void CopyAllTables(DeferredIndexes& indexes) {
 }
 
 void RestoreBackupPragmas() {
-    ExecuteOnBackup("PRAGMA ignore_check_constraints = 0");
-    ExecuteOnBackup("PRAGMA foreign_keys = on");
+    Exec(*BackupQuery, "PRAGMA ignore_check_constraints = 0");
+    Exec(*BackupQuery, "PRAGMA foreign_keys = on");
 }
 
 }  // namespace
 
+// How a step reports failure. A failure that a run must expect (a
+// connection refused, the backup file not made, the source at another
+// schema version, the complete file not saved) is handed back by its step
+// as the lines that say what failed, with a false answer: the step itself
+// prints nothing and records nothing. CreateBackup prints those lines and,
+// once the source is connected, records them in its status record; then it
+// answers false. Every other failure (a statement refused, a connection
+// lost, an interruption) raises: the exception leaves CreateBackup, and the
+// run reports it and records it through RecordBackupFailure. The line that
+// WriteBackupRecord prints for a source without param is no failure: the
+// run goes on.
 bool CreateBackup() {
     if (BackupFileName.empty()) return false;
 
@@ -162,7 +164,12 @@ bool CreateBackup() {
     PrepareConnection(*SourceConnection);
     PrepareConnection(*BackupConnection);
 
-    if (!ConnectSource()) return false;
+    TStringList failure;
+    if (!ConnectSource(failure)) {
+        // Not recorded: the record lives in the source.
+        PrintLines(failure);
+        return false;
+    }
 
     // The backup is written under a temporary name (readable by its owner
     // alone: it holds the whole database) and renamed when complete; any
@@ -170,18 +177,12 @@ bool CreateBackup() {
     // before that, so it is declared after the file.
     TemporaryBackupFile file(BackupFileName, 0600);
     if (!file.Created()) {
-        ReportBackupFileConnectFailure(file.CreateError());
-        return false;
+        AddBackupFileConnectFailure(file.CreateError(), failure);
+        return ReportFailure(failure);
     }
     IncompleteBackupGuard guard(*BackupConnection, *BackupQuery, file.Path());
-    if (!ConnectBackupFile(file)) return false;
-    {
-        TStringList lines;
-        if (!CheckSourceVersion(*SourceQuery, lines)) {
-            ReportFailure(lines);
-            return false;
-        }
-    }
+    if (!ConnectBackupFile(file, failure)) return ReportFailure(failure);
+    if (!CheckSourceVersion(*SourceQuery, failure)) return ReportFailure(failure);
 
     WriteBackupRecord(bsStarted, nullptr);
     // The status record stays outside the snapshot: it must reach the
@@ -196,12 +197,12 @@ bool CreateBackup() {
 
     EndSourceSnapshot(*SourceQuery, SourceDbType);
     ThrowIfInterrupted();
-    ExecuteOnBackup("COMMIT TRANSACTION");
+    Exec(*BackupQuery, "COMMIT TRANSACTION");
     RestoreBackupPragmas();
     BackupConnection->Disconnect();
     ThrowIfInterrupted();
     guard.Keep();
-    if (!SaveBackupFile(file)) return false;
+    if (!SaveBackupFile(file, failure)) return ReportFailure(failure);
 
     WriteBackupRecord(bsFinished, nullptr);
     SourceConnection->Disconnect();

@@ -5,20 +5,6 @@
 
 namespace tunox {
 
-std::vector<FieldPair> PairFields(TZQuery& source, TZQuery& destination) {
-    std::vector<FieldPair> pairs;
-    for (int s = 0; s < source.FieldCount(); ++s) {
-        const std::string& name = source.Fields(s).FieldName();
-        for (int d = 0; d < destination.FieldCount(); ++d) {
-            if (SameText(destination.Fields(d).FieldName(), name)) {
-                pairs.push_back({s, d});
-                break;
-            }
-        }
-    }
-    return pairs;
-}
-
 namespace {
 
 // A text value is shown from the source, without a copy (the row is posted

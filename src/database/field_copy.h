@@ -3,23 +3,10 @@
 // the backup, by the kind of the source field.
 
 #include <string>
-#include <vector>
 
 #include "dbaccess/field.h"
-#include "dbaccess/query.h"
 
 namespace tunox {
-
-// A source column and the backup column of the same name (letter case
-// ignored), by position in their queries.
-struct FieldPair {
-    int source;
-    int destination;
-};
-
-// Pairs every source field with its backup field; source columns that the
-// backup table lacks are left out.
-std::vector<FieldPair> PairFields(TZQuery& source, TZQuery& destination);
 
 // Writes the value of `source` into `destination`. A NULL stays an explicit
 // NULL, except in IDGUID, which gets a fresh GUID text; AendDatum always

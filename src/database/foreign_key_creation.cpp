@@ -32,8 +32,6 @@ std::string ForeignKeyName(const std::string& table, const std::string& column) 
 
 namespace {
 
-std::string BackQuoted(const std::string& name) { return "`" + name + "`"; }
-
 // True when a FOREIGN KEY constraint of that name exists in the current
 // database (not in other databases of the server).
 bool MySQLForeignKeyExists(TZQuery& query, const std::string& keyName) {
@@ -90,9 +88,7 @@ void CreateForeignKey(TZQuery& query, const std::string& table, const std::strin
 
     // 0 stands for "no reference" in the application's rows; the key would
     // refuse it, NULL it accepts.
-    SetFirstLine(query, "UPDATE " + table + " SET " + column + "= NULL WHERE " + column + "=0");
-    ExecQuery(query);
-    query.SQL.Clear();
+    Exec(query, "UPDATE " + table + " SET " + column + "= NULL WHERE " + column + "=0");
 
     if (dbType == dbtMySQL && MySQLForeignKeyExists(query, keyName))
         query.SQL.Clear();

@@ -1,10 +1,14 @@
 #include "database/schema_builder.h"
 
+#include <string>
+#include <vector>
+
 #include "database/db_version.h"
 #include "database/foreign_key_catalogue.h"
 #include "database/module_state.h"
 #include "database/sql_lines.h"
 #include "database/table_procedures.h"
+#include "database/tables/table_definitions.h"
 #include "util/date_time_number.h"
 #include "util/guid.h"
 
@@ -17,18 +21,19 @@ namespace {
 // PostgreSQL lacks the IF(condition, a, b) of the other servers, which the
 // application's own statements use; the schema brings it along.
 void CreateIfFunction(TZQuery& query) {
-    query.SQL.Clear();
-    query.SQL.Add(
+    std::vector<std::string> function = {
         "CREATE OR REPLACE FUNCTION \"IF\"(IN b boolean, IN \"fTrue\" double precision, "
-        "IN \"fFalse\" double precision) RETURNS double precision AS $$");
-    query.SQL.Add("BEGIN");
-    query.SQL.Add("  IF (b) THEN");
-    query.SQL.Add("    RETURN \"fTrue\";");
-    query.SQL.Add("  ELSE");
-    query.SQL.Add("    RETURN \"fFalse\";");
-    query.SQL.Add("  END IF;");
-    query.SQL.Add("END;");
-    query.SQL.Add("$$ LANGUAGE plpgsql;");
+        "IN \"fFalse\" double precision) RETURNS double precision AS $$",
+        "BEGIN",
+        "  IF (b) THEN",
+        "    RETURN \"fTrue\";",
+        "  ELSE",
+        "    RETURN \"fFalse\";",
+        "  END IF;",
+        "END;",
+        "$$ LANGUAGE plpgsql;",
+    };
+    SetLines(query.SQL, std::move(function));
     ExecQuery(query);
 }
 
@@ -53,40 +58,15 @@ void WriteVersionRow(TZQuery& query) {
 }  // namespace
 
 void CreateTables(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    // A fixed order of its own, not the table catalogue's; no table needs
-    // another to exist first, since the foreign keys come after all of them.
-    CreateTableAdr(query, dbType, deferred);
-    CreateTableBauteil(query, dbType, deferred);
-    CreateTableBauteiladr(query, dbType, deferred);
-    CreateTableBauteilkiste(query, dbType, deferred);
-    CreateTableBauteilverwandt(query, dbType, deferred);
-    CreateTableBauteilvariante(query, dbType, deferred);
-    CreateTableBauteilbewegung(query, dbType, deferred);
-    CreateTableBestellen(query, dbType, deferred);
-    CreateTableBestellproj(query, dbType, deferred);
-    CreateTableGehause(query, dbType, deferred);
-    CreateTableVerpackung(query, dbType, deferred);
-    CreateTableFoto(query, dbType, deferred);
-    CreateTableKiste(query, dbType, deferred);
-    CreateTableTree_typ(query, dbType, deferred);
-    CreateTableParam(query, dbType, deferred);
-    CreateTableRecht(query, dbType, deferred);
-    CreateTableDoku(query, dbType, deferred);
-    CreateTableProjekt(query, dbType, deferred);
-    CreateTableProjektpos(query, dbType, deferred);
-    CreateTableProjektbom(query, dbType, deferred);
-    CreateTableProjektversion(query, dbType, deferred);
-    CreateTableProjektdoku(query, dbType, deferred);
-    CreateTableProjekteinzel(query, dbType, deferred);
-    CreateTableHistorie(query, dbType, deferred);
-    CreateTableOpl(query, dbType, deferred);
-    CreateTableWissen(query, dbType, deferred);
-    CreateTableTranslate(query, dbType, deferred);
-    CreateTableKosten(query, dbType, deferred);
-    CreateTableKostenpos(query, dbType, deferred);
-    if (HasMp3Table) CreateTableMp3(query.Connection(), dbType, deferred);
-    CreateTableStoreuser(query, dbType, deferred);
-    CreateTableStoreteile(query, dbType, deferred);
+    // The definitions' own creation order, not the table catalogue's; no
+    // table needs another to exist first, since the foreign keys come after
+    // all of them.
+    for (const TableDefinition* table : AllTableDefinitions()) {
+        if (table != &TableMp3)
+            CreateTableFromDefinition(query, *table, dbType, deferred);
+        else if (HasMp3Table)
+            CreateTableMp3(query.Connection(), dbType, deferred);
+    }
 
     if (dbType == dbtPostgreSQL) CreateIfFunction(query);
     CreateForeignKeys(query, dbType);

@@ -56,27 +56,20 @@ std::vector<const char*> SnapshotBeginStatements(TDbType dbType, std::string_vie
 namespace {
 // Whether the dialect's reading runs inside a snapshot of ours.
 bool TakesSnapshot(TDbType dbType) { return !SnapshotBeginStatements(dbType, "").empty(); }
-
-void Execute(TZQuery& query, const char* statement) {
-    query.Close();
-    query.SQL.Clear();
-    query.SQL.Add(statement);
-    query.ExecSQL();
-}
 }  // namespace
 
 void BeginSourceSnapshot(TZQuery& sourceQuery, TDbType dbType) {
     const std::string version =
         sourceQuery.Connection() != nullptr ? sourceQuery.Connection()->Driver().ServerVersion() : std::string();
-    for (const char* statement : SnapshotBeginStatements(dbType, version)) Execute(sourceQuery, statement);
+    for (const char* statement : SnapshotBeginStatements(dbType, version)) Exec(sourceQuery, statement);
 }
 
 void EndSourceSnapshot(TZQuery& sourceQuery, TDbType dbType) {
-    if (TakesSnapshot(dbType)) Execute(sourceQuery, "COMMIT");
+    if (TakesSnapshot(dbType)) Exec(sourceQuery, "COMMIT");
 }
 
 void AbandonSourceSnapshot(TZQuery& sourceQuery, TDbType dbType) {
-    if (TakesSnapshot(dbType)) Execute(sourceQuery, "ROLLBACK");
+    if (TakesSnapshot(dbType)) Exec(sourceQuery, "ROLLBACK");
 }
 
 }  // namespace tunox

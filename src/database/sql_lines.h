@@ -1,6 +1,6 @@
 #pragma once
-// Helpers for the schema routines, which build every statement as lines of
-// a query's SQL and rewrite those lines in place.
+// Helpers for the routines that build statements as lines of a query's SQL
+// and rewrite those lines in place.
 
 #include <string>
 #include <string_view>
@@ -10,11 +10,8 @@
 
 namespace tunox {
 
-// Replaces the query's statement by one line.
-inline void SetFirstLine(TZQuery& query, std::string line) {
-    query.SQL.Clear();
-    query.SQL.Add(std::move(line));
-}
+// A name between back-quotes, the way SQLite and MySQL quote identifiers.
+inline std::string BackQuoted(std::string_view name) { return "`" + std::string(name) + "`"; }
 
 inline std::vector<std::string> LinesOf(const TStringList& sql) {
     std::vector<std::string> lines;

@@ -1,17 +1,9 @@
 #include "database/table_copy.h"
 
+#include "database/sql_lines.h"
 #include "util/text.h"
 
 namespace tunox {
-
-namespace {
-void SetStatement(TZQuery& query, std::string statement) {
-    query.SQL.Clear();
-    query.SQL.Add(std::move(statement));
-}
-
-std::string BackQuoted(std::string_view table) { return "`" + std::string(table) + "`"; }
-}  // namespace
 
 IdentifierQuotes IdentifierQuotesFor(TDbType dbType) {
     if (dbType == dbtSQLite) return {"`", "`"};
@@ -30,7 +22,7 @@ std::string SourceSelectStatement(std::string_view table, TDbType dbType) {
 
 void OpenSourceTable(TZQuery& source, std::string_view table, TDbType sourceType) {
     source.Close();
-    SetStatement(source, SourceSelectStatement(table, sourceType));
+    SetFirstLine(source, SourceSelectStatement(table, sourceType));
     source.Open();
 }
 
@@ -38,16 +30,15 @@ void OpenBackupTable(TZQuery& backup, std::string_view table) {
     backup.Close();
     if (SameText(table, "param")) {
         // The schema build wrote its own version row; the source's rows replace it.
-        SetStatement(backup, "DELETE FROM " + BackQuoted(table));
-        backup.ExecSQL();
+        Exec(backup, "DELETE FROM " + BackQuoted(table));
     }
-    SetStatement(backup, "SELECT * FROM " + BackQuoted(table));
+    SetFirstLine(backup, "SELECT * FROM " + BackQuoted(table));
     backup.Open();
 }
 
 std::vector<ColumnInfo> BackupColumns(TZQuery& backup, std::string_view table) {
     backup.Close();
-    SetStatement(backup, "SELECT * FROM " + BackQuoted(table));
+    SetFirstLine(backup, "SELECT * FROM " + BackQuoted(table));
     backup.Open();
     std::vector<ColumnInfo> columns;
     for (int i = 0; i < backup.FieldCount(); ++i)

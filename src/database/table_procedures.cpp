@@ -1,9 +1,10 @@
 #include "database/table_procedures.h"
 
 #include <string>
+#include <vector>
 
-#include "database/dialect_translation.h"
 #include "database/deferred_indexes.h"
+#include "database/dialect_translation.h"
 #include "database/schema_builder.h"
 #include "database/sql_lines.h"
 #include "database/tables/table_definitions.h"
@@ -24,98 +25,63 @@ bool CreateTableFromDefinition(TZQuery& query, const TableDefinition& table, TDb
     return true;
 }
 
-void CreateTableAdr(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableAdr, dbType, deferred);
+// Each of these makes its table alone; CreateTables walks the definitions.
+void CreateTableAdr(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableAdr, dbType); }
+void CreateTableBauteil(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableBauteil, dbType); }
+void CreateTableBauteiladr(TZQuery& query, TDbType dbType) {
+    CreateTableFromDefinition(query, TableBauteiladr, dbType);
 }
-void CreateTableBauteil(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableBauteil, dbType, deferred);
+void CreateTableBauteilkiste(TZQuery& query, TDbType dbType) {
+    CreateTableFromDefinition(query, TableBauteilkiste, dbType);
 }
-void CreateTableBauteiladr(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableBauteiladr, dbType, deferred);
+void CreateTableBauteilverwandt(TZQuery& query, TDbType dbType) {
+    CreateTableFromDefinition(query, TableBauteilverwandt, dbType);
 }
-void CreateTableBauteilkiste(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableBauteilkiste, dbType, deferred);
+void CreateTableBauteilvariante(TZQuery& query, TDbType dbType) {
+    CreateTableFromDefinition(query, TableBauteilvariante, dbType);
 }
-void CreateTableBauteilverwandt(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableBauteilverwandt, dbType, deferred);
+void CreateTableBauteilbewegung(TZQuery& query, TDbType dbType) {
+    CreateTableFromDefinition(query, TableBauteilbewegung, dbType);
 }
-void CreateTableBauteilvariante(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableBauteilvariante, dbType, deferred);
+void CreateTableBestellen(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableBestellen, dbType); }
+void CreateTableBestellproj(TZQuery& query, TDbType dbType) {
+    CreateTableFromDefinition(query, TableBestellproj, dbType);
 }
-void CreateTableBauteilbewegung(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableBauteilbewegung, dbType, deferred);
+void CreateTableGehause(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableGehause, dbType); }
+void CreateTableVerpackung(TZQuery& query, TDbType dbType) {
+    CreateTableFromDefinition(query, TableVerpackung, dbType);
 }
-void CreateTableBestellen(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableBestellen, dbType, deferred);
+void CreateTableFoto(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableFoto, dbType); }
+void CreateTableKiste(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableKiste, dbType); }
+void CreateTableTree_typ(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableTree_typ, dbType); }
+void CreateTableParam(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableParam, dbType); }
+void CreateTableRecht(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableRecht, dbType); }
+void CreateTableDoku(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableDoku, dbType); }
+void CreateTableProjekt(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableProjekt, dbType); }
+void CreateTableProjektpos(TZQuery& query, TDbType dbType) {
+    CreateTableFromDefinition(query, TableProjektpos, dbType);
 }
-void CreateTableBestellproj(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableBestellproj, dbType, deferred);
+void CreateTableProjektbom(TZQuery& query, TDbType dbType) {
+    CreateTableFromDefinition(query, TableProjektbom, dbType);
 }
-void CreateTableGehause(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableGehause, dbType, deferred);
+void CreateTableProjektversion(TZQuery& query, TDbType dbType) {
+    CreateTableFromDefinition(query, TableProjektversion, dbType);
 }
-void CreateTableVerpackung(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableVerpackung, dbType, deferred);
+void CreateTableProjektdoku(TZQuery& query, TDbType dbType) {
+    CreateTableFromDefinition(query, TableProjektdoku, dbType);
 }
-void CreateTableFoto(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableFoto, dbType, deferred);
+void CreateTableProjekteinzel(TZQuery& query, TDbType dbType) {
+    CreateTableFromDefinition(query, TableProjekteinzel, dbType);
 }
-void CreateTableKiste(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableKiste, dbType, deferred);
-}
-void CreateTableTree_typ(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableTree_typ, dbType, deferred);
-}
-void CreateTableParam(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableParam, dbType, deferred);
-}
-void CreateTableRecht(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableRecht, dbType, deferred);
-}
-void CreateTableDoku(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableDoku, dbType, deferred);
-}
-void CreateTableProjekt(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableProjekt, dbType, deferred);
-}
-void CreateTableProjektpos(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableProjektpos, dbType, deferred);
-}
-void CreateTableProjektbom(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableProjektbom, dbType, deferred);
-}
-void CreateTableProjektversion(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableProjektversion, dbType, deferred);
-}
-void CreateTableProjektdoku(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableProjektdoku, dbType, deferred);
-}
-void CreateTableProjekteinzel(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableProjekteinzel, dbType, deferred);
-}
-void CreateTableHistorie(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableHistorie, dbType, deferred);
-}
-void CreateTableOpl(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableOpl, dbType, deferred);
-}
-void CreateTableWissen(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableWissen, dbType, deferred);
-}
-void CreateTableTranslate(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableTranslate, dbType, deferred);
-}
-void CreateTableKosten(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableKosten, dbType, deferred);
-}
-void CreateTableKostenpos(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableKostenpos, dbType, deferred);
-}
-void CreateTableStoreuser(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableStoreuser, dbType, deferred);
-}
-void CreateTableStoreteile(TZQuery& query, TDbType dbType, DeferredIndexes* deferred) {
-    CreateTableFromDefinition(query, TableStoreteile, dbType, deferred);
+void CreateTableHistorie(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableHistorie, dbType); }
+void CreateTableOpl(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableOpl, dbType); }
+void CreateTableWissen(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableWissen, dbType); }
+void CreateTableTranslate(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableTranslate, dbType); }
+void CreateTableKosten(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableKosten, dbType); }
+void CreateTableKostenpos(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableKostenpos, dbType); }
+void CreateTableStoreuser(TZQuery& query, TDbType dbType) { CreateTableFromDefinition(query, TableStoreuser, dbType); }
+void CreateTableStoreteile(TZQuery& query, TDbType dbType) {
+    CreateTableFromDefinition(query, TableStoreteile, dbType);
 }
 
 namespace {
@@ -123,15 +89,17 @@ namespace {
 // Firebird has no automatic numbering; a generator and a trigger give each
 // new row without an ID the next number.
 void CreateMp3IdGenerator(TZQuery& query) {
-    SetFirstLine(query, "CREATE GENERATOR MP3_ID_GEN;");
-    ExecQuery(query);
-    SetFirstLine(query, "SET TERM ^ ;");
-    query.SQL.Add("CREATE TRIGGER MP3_ID_SET FOR MP3 BEFORE INSERT AS");
-    query.SQL.Add("BEGIN");
-    query.SQL.Add("  IF ((NEW.ID IS NULL) OR (NEW.ID = 0)) THEN");
-    query.SQL.Add("    NEW.ID = GEN_ID(MP3_ID_GEN, 1);");
-    query.SQL.Add("END^");
-    query.SQL.Add("SET TERM ; ^");
+    Exec(query, "CREATE GENERATOR MP3_ID_GEN;");
+    std::vector<std::string> trigger = {
+        "SET TERM ^ ;",
+        "CREATE TRIGGER MP3_ID_SET FOR MP3 BEFORE INSERT AS",
+        "BEGIN",
+        "  IF ((NEW.ID IS NULL) OR (NEW.ID = 0)) THEN",
+        "    NEW.ID = GEN_ID(MP3_ID_GEN, 1);",
+        "END^",
+        "SET TERM ; ^",
+    };
+    SetLines(query.SQL, std::move(trigger));
     ExecQuery(query);
 }
 

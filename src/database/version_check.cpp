@@ -33,8 +33,7 @@ bool CheckVersionText(std::string_view sourceVersion, std::string_view programVe
 
 bool CheckSourceVersion(TZQuery& sourceQuery, TStringList& lines) {
     sourceQuery.Close();
-    sourceQuery.SQL.Clear();
-    sourceQuery.SQL.Add("SELECT * FROM param WHERE ParNr=1");
+    SetFirstLine(sourceQuery, "SELECT * FROM param WHERE ParNr=1");
     sourceQuery.Open();
     if (sourceQuery.IsEmpty()) {
         sourceQuery.Close();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dbaccess/field.h"
@@ -93,5 +94,17 @@ public:
 protected:
     bool IsReadOnly() const override { return true; }
 };
+
+// Makes `line` the query's whole statement, replacing what SQL held.
+inline void SetFirstLine(TZQuery& query, std::string line) {
+    query.SQL.Clear();
+    query.SQL.Add(std::move(line));
+}
+
+// Replaces the query's statement by `text` and runs it; it returns no rows.
+inline void Exec(TZQuery& query, std::string text) {
+    SetFirstLine(query, std::move(text));
+    query.ExecSQL();
+}
 
 }  // namespace tunox

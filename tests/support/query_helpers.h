@@ -13,10 +13,8 @@ inline void SetSql(TZQuery& query, const std::string& sql) {
     query.SQL.Add(sql);
 }
 
-inline void Exec(TZQuery& query, const std::string& sql) {
-    SetSql(query, sql);
-    query.ExecSQL();
-}
+// The access layer's own: the statement replaced by `sql`, then run.
+using tunox::Exec;
 
 inline void OpenSql(TZQuery& query, const std::string& sql) {
     SetSql(query, sql);

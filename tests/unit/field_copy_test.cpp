@@ -7,10 +7,6 @@
 #include <limits>
 #include <set>
 
-#include "dbaccess/connection.h"
-#include "support/query_helpers.h"
-#include "support/temp_directory.h"
-
 namespace tunox {
 namespace {
 
@@ -207,27 +203,6 @@ TEST(CopyField, KindsWithoutAConversionKeepTheValueRead) {
     TField unknownDestination("Wert", ftString);
     CopyField(unknown, unknownDestination, buffer);
     EXPECT_EQ(unknownDestination.AsString(), "kept");
-}
-
-TEST(PairFields, MatchesNamesIgnoringCaseAndDropsWhatTheBackupLacks) {
-    test::TempDirectory dir;
-    TZConnection sourceConnection, backupConnection;
-    for (auto [connection, file] : {std::pair{&sourceConnection, "source.sq3"}, std::pair{&backupConnection, "backup.sq3"}}) {
-        connection->Protocol = "sqlite-3";
-        connection->Database = dir.File(file);
-        connection->Connect();
-    }
-    TZQuery source(&sourceConnection), backup(&backupConnection);
-    test::Exec(source, "CREATE TABLE t (id INTEGER, onlysource TEXT, bezeichnung TEXT)");
-    test::Exec(backup, "CREATE TABLE t (Bezeichnung TEXT, ID INTEGER, OnlyBackup TEXT)");
-    test::OpenSql(source, "SELECT * FROM t");
-    test::OpenSql(backup, "SELECT * FROM t");
-    const std::vector<FieldPair> pairs = PairFields(source, backup);
-    ASSERT_EQ(pairs.size(), 2u);
-    EXPECT_EQ(pairs[0].source, 0);
-    EXPECT_EQ(pairs[0].destination, 1);
-    EXPECT_EQ(pairs[1].source, 2);
-    EXPECT_EQ(pairs[1].destination, 0);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The creation order of the tables: the order in which the schema builder
-// calls the table procedures.
+// The creation order of the tables: the schema builder walks this list.
 
 #include "database/tables/table_definitions.h"
 
