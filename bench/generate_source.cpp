@@ -21,7 +21,7 @@
 
 #include "database/db_types.h"
 #include "database/module_state.h"
-#include "database/schema_builder.h"
+#include "database/schema/schema_builder.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/query.h"
 #include "generator/row_plan.h"

@@ -4,7 +4,7 @@
 // database, so any bytes may arrive.
 
 #include "database/db_version.h"
-#include "database/version_check.h"
+#include "database/backup/version_check.h"
 #include "fuzz_check.h"
 #include "util/delimited_text.h"
 

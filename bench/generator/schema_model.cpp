@@ -4,8 +4,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "database/foreign_key_catalogue.h"
-#include "database/tables/table_definitions.h"
+#include "database/schema/foreign_key_catalogue.h"
+#include "database/schema/tables/table_definitions.h"
 #include "util/text.h"
 
 namespace tunox::bench {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "database/index_catalogue.h"
+#include "database/schema/index_catalogue.h"
 #include "generator/random_source.h"
 #include "util/text.h"
 

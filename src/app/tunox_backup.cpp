@@ -11,7 +11,7 @@
 #include "app/help_text.h"
 #include "app/ini_settings.h"
 #include "app/sqlite_copy.h"
-#include "database/backup_engine.h"
+#include "database/backup/backup_engine.h"
 #include "database/module_state.h"
 #include "util/exception.h"
 #include "util/interruption.h"

@@ -14,8 +14,8 @@
 #include <fstream>
 #include <string>
 
-#include "database/table_copy.h"
-#include "database/table_copy_pipeline.h"
+#include "database/backup/table_copy.h"
+#include "database/backup/table_copy_pipeline.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/query.h"
 #include "support/query_helpers.h"

@@ -13,11 +13,11 @@
 #include <unistd.h>
 
 #include "database/db_version.h"
-#include "database/foreign_key_catalogue.h"
-#include "database/foreign_key_creation.h"
+#include "database/schema/foreign_key_catalogue.h"
+#include "database/schema/foreign_key_creation.h"
 #include "database/module_state.h"
-#include "database/schema_builder.h"
-#include "database/tables/table_definitions.h"
+#include "database/schema/schema_builder.h"
+#include "database/schema/tables/table_definitions.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/query.h"
 #include "support/query_helpers.h"

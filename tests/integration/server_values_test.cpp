@@ -6,7 +6,7 @@
 #include <limits>
 #include <span>
 
-#include "database/table_copy.h"
+#include "database/backup/table_copy.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
 #include "dbaccess/query.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "database/source_snapshot.h"
+#include "database/backup/source_snapshot.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
 #include "dbaccess/driver.h"

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <string>
 
-#include "database/table_copy.h"
+#include "database/backup/table_copy.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/query.h"
 #include "support/query_helpers.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "database/tables/table_definitions.h"
+#include "database/schema/tables/table_definitions.h"
 
 namespace tunox::test {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "database/table_procedures.h"
+#include "database/schema/table_procedures.h"
 #include "dbaccess/query.h"
 #include "support/query_helpers.h"
 #include "support/test_files.h"

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "database/module_state.h"
-#include "database/schema_builder.h"
-#include "database/tables/table_definitions.h"
+#include "database/schema/schema_builder.h"
+#include "database/schema/tables/table_definitions.h"
 #include "support/query_helpers.h"
 #include "util/text.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "database/table_copy.h"
-#include "database/table_copy_pipeline.h"
+#include "database/backup/table_copy.h"
+#include "database/backup/table_copy_pipeline.h"
 
 namespace tunox::test {
 

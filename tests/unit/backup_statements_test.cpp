@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "database/access_protocol.h"
-#include "database/source_snapshot.h"
-#include "database/table_copy.h"
+#include "database/backup/source_snapshot.h"
+#include "database/backup/table_copy.h"
 #include "util/message_text.h"
 
 namespace tunox {

@@ -1,4 +1,4 @@
-#include "database/backup_status_record.h"
+#include "database/backup/backup_status_record.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "database/dialect_translation.h"
-#include "database/sql_lines.h"
+#include "database/schema/dialect_translation.h"
+#include "database/schema/sql_lines.h"
 #include "util/exception.h"
 
 namespace tunox {

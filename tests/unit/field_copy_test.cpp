@@ -1,4 +1,4 @@
-#include "database/field_copy.h"
+#include "database/backup/field_copy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "database/incomplete_backup_guard.h"
+#include "database/backup/incomplete_backup_guard.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

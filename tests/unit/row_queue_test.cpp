@@ -1,7 +1,7 @@
 // The row queue between the reading and the writing thread: its cap, and
 // that either side can close it without leaving the other waiting.
 
-#include "database/row_queue.h"
+#include "database/backup/row_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include <set>
 #include <string>
 
-#include "database/foreign_key_catalogue.h"
-#include "database/foreign_key_creation.h"
-#include "database/index_catalogue.h"
-#include "database/index_creation.h"
-#include "database/tables/table_definitions.h"
+#include "database/schema/foreign_key_catalogue.h"
+#include "database/schema/foreign_key_creation.h"
+#include "database/schema/index_catalogue.h"
+#include "database/schema/index_creation.h"
+#include "database/schema/tables/table_definitions.h"
 
 namespace tunox {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "database/db_version.h"
-#include "database/index_catalogue.h"
+#include "database/schema/index_catalogue.h"
 #include "database/module_state.h"
-#include "database/schema_builder.h"
-#include "database/tables/table_definitions.h"
+#include "database/schema/schema_builder.h"
+#include "database/schema/tables/table_definitions.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
 #include "dbaccess/query.h"

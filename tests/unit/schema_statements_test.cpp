@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "database/dialect_translation.h"
-#include "database/foreign_key_creation.h"
-#include "database/index_creation.h"
-#include "database/sql_lines.h"
-#include "database/table_procedures.h"
+#include "database/schema/dialect_translation.h"
+#include "database/schema/foreign_key_creation.h"
+#include "database/schema/index_creation.h"
+#include "database/schema/sql_lines.h"
+#include "database/schema/table_procedures.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
 #include "dbaccess/query.h"

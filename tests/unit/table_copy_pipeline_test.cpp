@@ -3,14 +3,14 @@
 // either side mid-table ends the copy with that failure and no thread left
 // behind.
 
-#include "database/table_copy_pipeline.h"
+#include "database/backup/table_copy_pipeline.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "database/table_copy.h"
+#include "database/backup/table_copy.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
 #include "support/query_helpers.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "database/module_state.h"
-#include "database/tables/table_definitions.h"
+#include "database/schema/tables/table_definitions.h"
 
 namespace tunox {
 namespace {

@@ -1,4 +1,4 @@
-#include "database/version_check.h"
+#include "database/backup/version_check.h"
 
 #include <gtest/gtest.h>
 

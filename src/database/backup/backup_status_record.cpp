@@ -1,0 +1,36 @@
+#include "database/backup/backup_status_record.h"
+
+#include <iostream>
+
+#include "database/catalogue_queries.h"
+#include "database/module_state.h"
+#include "dbaccess/query.h"
+#include "util/date_time_number.h"
+
+namespace tunox {
+
+void WriteBackupRecord(TBackupStatus status, const TStringList* lines) {
+    TZQuery query(SourceConnection.get());
+    if (!TableExists(query, "param", SourceDbType)) {
+        std::cout << "Error: cannot find table \"param\" (SQL-Server)!" << std::endl;
+        return;
+    }
+    query.SQL.Add("SELECT * FROM param WHERE ParNr=8");
+    query.Open();
+    if (query.IsEmpty()) {
+        query.Append();
+        query.FieldByName("ParNr").SetAsInteger(8);
+        query.FieldByName("ParName").SetAsString("TunoxBackup");
+    } else {
+        query.Edit();
+    }
+    query.FieldByName("ValInt").SetAsInteger(status);
+    if (lines != nullptr)
+        query.FieldByName("ValMemo").SetAsString(lines->Text());
+    else
+        query.FieldByName("ValMemo").Clear();
+    query.FieldByName("ValFloat").SetAsFloat(NowAsDateTime());
+    query.Post();
+}
+
+}  // namespace tunox
