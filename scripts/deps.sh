@@ -10,7 +10,7 @@ packages=(
   libpq-dev libpq5 postgresql postgresql-client
   libmariadb-dev libmariadb3 mariadb-server mariadb-client
   freetds-dev libsybdb5
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
   python3 iproute2 time tzdata
 )
 
