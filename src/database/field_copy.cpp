@@ -32,13 +32,11 @@ void CopyText(const TField& source, TField& destination) {
 
 bool HoldsBytes(TFieldType type) { return type == ftBlob || type == ftGraphic || type == ftBytes || type == ftVarBytes; }
 
-bool IsDateKind(TFieldType type) { return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp; }
-
 // A date or time that the calendar cannot hold (PostgreSQL's infinity, a
 // BC date, a MariaDB date with a zero month or day) reaches a date field as
 // the server's own text: no date-time number stands for it.
 bool HoldsDateText(const TField& field) {
-    return IsDateKind(field.DataType()) && field.Value().kind == FieldValue::Text;
+    return IsDateTimeKind(field.DataType()) && field.Value().kind == FieldValue::Text;
 }
 
 // Above this size the blob buffer gives its memory back after each value:

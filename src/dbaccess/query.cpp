@@ -75,52 +75,31 @@ std::unique_ptr<DriverStatement> PrepareWithParameters(DriverConnection& driver,
     }
     std::vector<BoundValue> bound;
     for (const FieldValue& value : values) bound.push_back({&value, ftUnknown});
-
-    if (!driver.CanBindParametersIn(text)) {
-        std::vector<std::string> literals;
-        for (const BoundValue& value : bound) literals.push_back(driver.Literal(value));
-        return driver.Prepare(RenderWithLiterals(parsed, literals), 0);
-    }
-    auto statement = driver.Prepare(RenderWithPlaceholders(parsed, driver.Placeholders()),
-                                    static_cast<int>(parsed.names.size()));
+    auto statement = driver.PrepareParsed(parsed);
     statement->Bind(bound);
     return statement;
 }
 
-std::string PlaceholderText(PlaceholderStyle style, int number) {
-    switch (style) {
-        case PlaceholderStyle::Question: return "?";
-        case PlaceholderStyle::NumberedQuestion: return "?" + std::to_string(number);
-        case PlaceholderStyle::Dollar: return "$" + std::to_string(number);
-        case PlaceholderStyle::Literal: break;
-    }
-    return {};
-}
-
-// Builds a statement whose values are placeholders or, for drivers without
-// binding, literals. Each call of Value() adds one value.
+// Builds a statement of text and values; each call of Value() adds one
+// value, which the driver binds (or writes as a literal when it cannot).
 class StatementBuilder {
 public:
-    explicit StatementBuilder(const DriverConnection& driver) : driver_(driver) {}
+    StatementBuilder() { statement_.pieces.emplace_back(); }
     StatementBuilder& Text(std::string_view text) {
-        sql_ += text;
+        statement_.pieces.back() += text;
         return *this;
     }
     StatementBuilder& Value(const BoundValue& value) {
-        if (driver_.Placeholders() == PlaceholderStyle::Literal) {
-            sql_ += driver_.Literal(value);
-        } else {
-            values_.push_back(value);
-            sql_ += PlaceholderText(driver_.Placeholders(), static_cast<int>(values_.size()));
-        }
+        values_.push_back(value);
+        statement_.names.emplace_back();
+        statement_.pieces.emplace_back();
         return *this;
     }
-    const std::string& Sql() const { return sql_; }
+    const ParsedStatement& Statement() const { return statement_; }
     const std::vector<BoundValue>& Values() const { return values_; }
 
 private:
-    const DriverConnection& driver_;
-    std::string sql_;
+    ParsedStatement statement_;
     std::vector<BoundValue> values_;
 };
 
@@ -286,11 +265,9 @@ void TZQuery::PostInsert() {
     for (std::size_t i = 0; i < s.fields.size(); ++i)
         if (s.fields[i]->Assigned()) columns.push_back(static_cast<int>(i));
 
-    const bool literal = driver.Placeholders() == PlaceholderStyle::Literal;
-    // The statement text is built only when it is needed: for drivers that
-    // take the values as literals, and when the assigned columns change.
-    if (literal || !s.insert.statement || s.insert.columns != columns) {
-        StatementBuilder builder(driver);
+    // The statement is built and prepared only when the assigned columns change.
+    if (!s.insert.statement || s.insert.columns != columns) {
+        StatementBuilder builder;
         builder.Text("INSERT INTO ").Text(s.table->asWritten);
         if (columns.empty()) {
             builder.Text(driver.DefaultValuesClause());
@@ -308,12 +285,8 @@ void TZQuery::PostInsert() {
             }
             builder.Text(")");
         }
-        if (literal) {
-            s.rowsAffected = driver.Prepare(builder.Sql(), 0)->Execute();
-            return;
-        }
         s.insert.statement.reset();
-        s.insert.statement = driver.Prepare(builder.Sql(), static_cast<int>(builder.Values().size()));
+        s.insert.statement = driver.PrepareParsed(builder.Statement());
         s.insert.columns = columns;
     }
     std::vector<BoundValue>& values = s.insert.values;
@@ -347,7 +320,7 @@ void TZQuery::PostUpdate() {
             if (s.fields[i].get() == field) keyFields.push_back(i);
     }
 
-    StatementBuilder builder(driver);
+    StatementBuilder builder;
     builder.Text("UPDATE ").Text(s.table->asWritten).Text(" SET ");
     for (std::size_t n = 0; n < changed.size(); ++n) {
         const TField& field = *s.fields[changed[n]];
@@ -363,7 +336,7 @@ void TZQuery::PostUpdate() {
             .Value({&s.original[keyFields[n]], field.DataType()});
     }
 
-    auto statement = driver.Prepare(builder.Sql(), static_cast<int>(builder.Values().size()));
+    auto statement = driver.PrepareParsed(builder.Statement());
     statement->Bind(builder.Values());
     const std::int64_t rows = statement->Execute();
     s.rowsAffected = rows;

@@ -92,16 +92,6 @@ FreeTdsApi::~FreeTdsApi() {
     getUserData = nullptr;
 }
 
-std::shared_ptr<const FreeTdsApi> AcquireFreeTdsApi(const std::string& libraryLocation) {
-    static std::map<void*, std::weak_ptr<const FreeTdsApi>> loaded;
-    auto library = LoadClientLibrary(libraryLocation, DriverKind::DbLibrary);
-    void* handle = library->Handle();
-    if (auto existing = loaded[handle].lock()) return existing;
-    auto api = std::make_shared<const FreeTdsApi>(std::move(library));
-    loaded[handle] = api;
-    return api;
-}
-
 void SetOpeningConnectionMessages(TdsMessages* messages) { openingConnection = messages; }
 
 }  // namespace tunox

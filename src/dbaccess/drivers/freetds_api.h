@@ -63,10 +63,6 @@ struct FreeTdsApi {
     decltype(&::dbconvert) convert;
 };
 
-// The one FreeTdsApi of the library that `libraryLocation` (or the default
-// name) loads.
-std::shared_ptr<const FreeTdsApi> AcquireFreeTdsApi(const std::string& libraryLocation);
-
 // While a connection is opened no DBPROCESS exists yet: its messages go here.
 // Set for the duration of one open; single-threaded like the whole layer.
 void SetOpeningConnectionMessages(TdsMessages* messages);

@@ -2,8 +2,7 @@
 
 namespace tunox {
 
-PostgresApi::PostgresApi(const std::string& libraryLocation)
-    : library(LoadClientLibrary(libraryLocation, DriverKind::PostgreSql)) {
+PostgresApi::PostgresApi(std::unique_ptr<SharedLibrary> loaded) : library(std::move(loaded)) {
     const SharedLibrary& l = *library;
     l.Load(connectdbParams, "PQconnectdbParams");
     l.Load(conndefaults, "PQconndefaults");

@@ -12,7 +12,7 @@
 namespace tunox {
 
 struct PostgresApi {
-    explicit PostgresApi(const std::string& libraryLocation);
+    explicit PostgresApi(std::unique_ptr<SharedLibrary> loaded);
 
     std::unique_ptr<SharedLibrary> library;
     decltype(&::PQconnectdbParams) connectdbParams;

@@ -7,6 +7,8 @@
 
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
+#include "dbaccess/drivers/client_api.h"
+#include "dbaccess/drivers/key_columns.h"
 #include "dbaccess/drivers/sqlite_api.h"
 #include "dbaccess/drivers/sqlite_column_kind.h"
 #include "dbaccess/drivers/value_text.h"
@@ -238,7 +240,7 @@ int StopWhenInterrupted(void*) { return Interrupted() ? 1 : 0; }
 class SqliteConnection : public DriverConnection {
 public:
     explicit SqliteConnection(const TZConnection& settings)
-        : api_(std::make_shared<const SqliteApi>(settings.LibraryLocation)) {
+        : api_(AcquireClientApi<SqliteApi>(settings.LibraryLocation, DriverKind::Sqlite)) {
         // No mutex of SQLite's own: a connection of this layer is used by
         // one thread at a time, and a table copy would otherwise take and
         // release the connection's lock for every value it binds.
@@ -262,27 +264,9 @@ public:
         return std::make_unique<SqliteStatement>(api_, db_, sql);
     }
 
-    std::string QuoteIdentifier(std::string_view name) const override {
-        std::string quoted = "\"";
-        for (char c : name) {
-            if (c == '"') quoted += '"';
-            quoted += c;
-        }
-        return quoted + '"';
-    }
-
     std::vector<std::string> PrimaryKeyColumns(std::string_view, std::string_view tableName) override {
         SqliteStatement statement(api_, db_, "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
-        FieldValue table;
-        table.SetText(tableName);
-        const BoundValue bound{&table, ftUnknown};
-        statement.Bind({&bound, 1});
-        auto result = statement.Open();
-        std::vector<std::string> key;
-        FieldValue name;
-        FieldValue* row[] = {&name};
-        while (result->Fetch(row)) key.push_back(name.text);
-        return key;
+        return ReadKeyColumns(statement, tableName);
     }
 
 private:
