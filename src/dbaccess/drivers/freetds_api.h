@@ -22,6 +22,13 @@ namespace tunox {
 // Where the handlers write the messages of one connection.
 struct TdsMessages {
     std::string lastError;
+    // The number of the first message in lastError: the server's msgno or
+    // DB-Library's own error number; 0 while lastError is empty.
+    int lastErrorNumber = 0;
+    void Clear() {
+        lastError.clear();
+        lastErrorNumber = 0;
+    }
     // Put before DB-Library's own "connection timed out": which limit ran
     // out, and the property that sets it.
     std::string timeoutReason;

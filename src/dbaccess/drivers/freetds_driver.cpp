@@ -30,9 +30,10 @@ struct TdsSession : StreamingSession {
         if (process != nullptr) api->close(process);
     }
     [[noreturn]] void Fail(const char* fallback) {
-        std::string message = messages.lastError.empty() ? fallback : messages.lastError;
-        messages.lastError.clear();
-        throw EDatabaseError(message);
+        EDatabaseError failure = messages.lastError.empty() ? EDatabaseError(fallback)
+                                                            : EDatabaseError(messages.lastError, messages.lastErrorNumber);
+        messages.Clear();
+        throw failure;
     }
     // A statement may fail without any DB-Library call returning FAIL
     // (an error after rows were sent): the server's message decides.
@@ -42,7 +43,7 @@ struct TdsSession : StreamingSession {
     // Sends the statement; the caller then reads its results.
     void Send(const std::string& sql) {
         MakeReady();
-        messages.lastError.clear();
+        messages.Clear();
         if (api->cmd(process, sql.c_str()) == FAIL || api->sqlexec(process) == FAIL)
             Fail("The statement could not be sent");
     }

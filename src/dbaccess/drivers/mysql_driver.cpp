@@ -58,23 +58,24 @@ struct MySession : StreamingSession {
     }
     // Every statement call waits under the read timeout.
     void StartReading() { StartWait(readTimeout, "read_timeout"); }
-    std::string ConnectionError() const {
+    // The connection's last error, with its number as the code.
+    EDatabaseError ConnectionError() const {
         const unsigned int number = api->errnum(mysql);
         std::string message = ErrorText(number, api->error(mysql));
         constexpr unsigned int kServerLost = 2013;  // CR_SERVER_LOST
         if (number == kServerLost && wait.seconds > 0 &&
             std::chrono::steady_clock::now() - wait.start >= std::chrono::seconds(wait.seconds))
             message = InactivityTimeoutMessage(static_cast<int>(wait.seconds), wait.property) + "; " + message;
-        return message;
+        return EDatabaseError(message, static_cast<int>(number));
     }
     // The client library notes some errors of a statement on the connection
     // alone: a server error or a lost connection while its rows stream in.
-    std::string StatementError(MYSQL_STMT* stmt) const {
+    EDatabaseError StatementError(MYSQL_STMT* stmt) const {
         if (const unsigned int number = api->stmt_errno(stmt); number != 0)
-            return ErrorText(number, api->stmt_error(stmt));
+            return EDatabaseError(ErrorText(number, api->stmt_error(stmt)), static_cast<int>(number));
         return ConnectionError();
     }
-    [[noreturn]] void Fail() const { throw EDatabaseError(ConnectionError()); }
+    [[noreturn]] void Fail() const { throw ConnectionError(); }
 };
 
 using Session = std::shared_ptr<MySession>;
@@ -189,9 +190,9 @@ private:
             return false;
         }
         if (rc != 0 && rc != MYSQL_DATA_TRUNCATED) {
-            const std::string message = session_->StatementError(stmt_);
+            const EDatabaseError failure = session_->StatementError(stmt_);
             Finish();
-            throw EDatabaseError(message);
+            throw failure;
         }
         bool rebind = false;
         for (std::size_t i = 0; i < row.size(); ++i) {
@@ -256,9 +257,9 @@ private:
     }
 
     [[noreturn]] void Fail() {
-        const std::string message = session_->StatementError(stmt_);
+        const EDatabaseError failure = session_->StatementError(stmt_);
         Finish();
-        throw EDatabaseError(message);
+        throw failure;
     }
 
     Session session_;
@@ -416,7 +417,7 @@ private:
         bind.length = &lengths_[i];
     }
 
-    [[noreturn]] void FailStatement() const { throw EDatabaseError(session_->StatementError(stmt_)); }
+    [[noreturn]] void FailStatement() const { throw session_->StatementError(stmt_); }
 
     Session session_;
     std::string sql_;

@@ -24,6 +24,7 @@ PostgresApi::PostgresApi(std::unique_ptr<SharedLibrary> loaded) : library(std::m
     l.Load(isBusy, "PQisBusy");
     l.Load(resultStatus, "PQresultStatus");
     l.Load(resultErrorMessage, "PQresultErrorMessage");
+    l.Load(resultErrorField, "PQresultErrorField");
     l.Load(clear, "PQclear");
     l.Load(ntuples, "PQntuples");
     l.Load(nfields, "PQnfields");

@@ -35,6 +35,7 @@ struct PostgresApi {
     decltype(&::PQisBusy) isBusy;
     decltype(&::PQresultStatus) resultStatus;
     decltype(&::PQresultErrorMessage) resultErrorMessage;
+    decltype(&::PQresultErrorField) resultErrorField;
     decltype(&::PQclear) clear;
     decltype(&::PQntuples) ntuples;
     decltype(&::PQnfields) nfields;

@@ -23,6 +23,12 @@ namespace {
 
 std::string TrimMessage(const char* message) { return Trim(message != nullptr ? message : ""); }
 
+// The failure that a result reports: the server's message and its SQLSTATE.
+EDatabaseError ResultFailure(const PostgresApi& api, const PGresult* result) {
+    const char* state = api.resultErrorField(result, PG_DIAG_SQLSTATE);
+    return EDatabaseError(TrimMessage(api.resultErrorMessage(result)), std::string(state != nullptr ? state : ""));
+}
+
 // libpq has no limit on the server's silence of its own: this property,
 // ours, sets it. libpq's own connect_timeout limits the connect.
 constexpr const char* kReadTimeoutProperty = "read_timeout";
@@ -37,7 +43,7 @@ public:
     PGresult* get() const { return result_; }
     void reset(PGresult* result) { api_.clear(std::exchange(result_, result)); }
     ExecStatusType Status() const { return api_.resultStatus(result_); }
-    std::string Error() const { return TrimMessage(api_.resultErrorMessage(result_)); }
+    EDatabaseError Failure() const { return ResultFailure(api_, result_); }
 
 private:
     const PostgresApi& api_;
@@ -122,7 +128,7 @@ private:
         while (PGresult* next = NextResult()) last.reset(next);
         if (last.get() == nullptr) FailConnection();
         const ExecStatusType status = last.Status();
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw EDatabaseError(last.Error());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw last.Failure();
     }
 
     [[noreturn]] void GiveUp(std::string reason) {
@@ -142,10 +148,10 @@ public:
         if (first == nullptr) session_->FailConnection();
         const ExecStatusType status = api.resultStatus(first);
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const std::string message = TrimMessage(api.resultErrorMessage(first));
+            const EDatabaseError failure = ResultFailure(api, first);
             api.clear(first);
             Drain();
-            throw EDatabaseError(message);
+            throw failure;
         }
         const int count = api.nfields(first);
         for (int i = 0; i < count; ++i) {
@@ -203,9 +209,9 @@ private:
             Drain();
             return false;
         }
-        const std::string message = result.Error();
+        const EDatabaseError failure = result.Failure();
         Drain();
-        throw EDatabaseError(message);
+        throw failure;
     }
 
     // Reads whatever the command still sends, so the connection is free.

@@ -25,14 +25,15 @@ using Api = std::shared_ptr<const SqliteApi>;
 // file-size limit, a medium error, a lost network mount).
 [[noreturn]] void Fail(const SqliteApi& api, sqlite3* db) {
     std::string message = api.errmsg(db);
-    const int primary = api.extended_errcode(db) & 0xFF;
+    const int code = api.extended_errcode(db);
+    const int primary = code & 0xFF;
     const int error = api.system_errno != nullptr ? api.system_errno(db) : 0;
     // Only where the failing call is the write or read itself: after a
     // failed open SQLite has tried several calls, and the last one's error
     // would mislead.
     if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && error != 0)
         message += " (" + std::string(std::strerror(error)) + ")";
-    throw EDatabaseError(message);
+    throw EDatabaseError(message, code);
 }
 
 bool IsBlankTail(const char* tail) {
@@ -248,8 +249,9 @@ public:
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const std::string message = db_ != nullptr ? api_->errmsg(db_) : "out of memory";
+            const int code = db_ != nullptr ? api_->extended_errcode(db_) : rc;
             api_->close_v2(db_);
-            throw EDatabaseError(message + " (" + settings.Database + ")");
+            throw EDatabaseError(message + " (" + settings.Database + ")", code);
         }
         // An interrupted run stops within the statement it is running.
         api_->progress_handler(db_, kInterruptionCheckSteps, StopWhenInterrupted, nullptr);
