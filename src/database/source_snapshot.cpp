@@ -67,7 +67,7 @@ void Execute(TZQuery& query, const char* statement) {
 
 void BeginSourceSnapshot(TZQuery& sourceQuery, TDbType dbType) {
     const std::string version =
-        sourceQuery.Connection() != nullptr ? sourceQuery.Connection()->Driver().ServerVersion() : std::string();
+        sourceQuery.Connection() != nullptr ? sourceQuery.Connection()->ServerVersion() : std::string();
     for (const char* statement : SnapshotBeginStatements(dbType, version)) Execute(sourceQuery, statement);
 }
 
