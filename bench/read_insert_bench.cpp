@@ -17,6 +17,7 @@
 #include <string>
 
 #include "dbaccess/connection.h"
+#include "dbaccess/field_value_access.h"
 #include "dbaccess/query.h"
 #include "util/date_time_number.h"
 
@@ -90,7 +91,8 @@ long long ReadThroughLayer(const Server& server) {
     long long bytes = 0;
     int rows = 0;
     for (; !query.Eof(); query.Next(), ++rows)
-        for (int i = 0; i < query.FieldCount(); ++i) bytes += static_cast<long long>(query.Fields(i).Value().text.size());
+        for (int i = 0; i < query.FieldCount(); ++i)
+            bytes += static_cast<long long>(FieldValueAccess::Value(query.Fields(i)).text.size());
     if (rows != kRows) throw std::runtime_error("read " + std::to_string(rows) + " rows");
     return bytes;
 }

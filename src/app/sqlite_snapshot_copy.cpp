@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "dbaccess/drivers/client_api.h"
 #include "dbaccess/drivers/sqlite_api.h"
 #include "util/file_copy.h"
 #include "util/file_descriptor.h"
@@ -166,7 +167,8 @@ void CopyThroughSqlite(const SqliteApi& api, const SqliteHandle& source, const T
 void CopySnapshot(const std::string& sourcePath, const std::string& libraryLocation, const SourceFile& source,
                   TemporaryBackupFile& target) {
     if (source.Empty()) return;  // SQLite's empty database: nothing to copy
-    const SqliteApi api(libraryLocation);
+    const std::shared_ptr<const SqliteApi> loaded = AcquireClientApi<SqliteApi>(libraryLocation, DriverKind::Sqlite);
+    const SqliteApi& api = *loaded;
     const std::unique_ptr<SqliteHandle> reader = BeginReadTransaction(api, sourcePath);
     source.CheckStillNamed();
     std::string journalMode;

@@ -33,6 +33,8 @@ DriverConnection& TZConnection::Driver() {
     return *driver_;
 }
 
+std::string TZConnection::ServerVersion() { return Driver().ServerVersion(); }
+
 void TZConnection::Attach(TZQuery* query) {
     if (std::find(queries_.begin(), queries_.end(), query) == queries_.end()) queries_.push_back(query);
 }

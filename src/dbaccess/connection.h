@@ -46,13 +46,17 @@ public:
     // Closes the connection, and first every open result of its queries;
     // does nothing when not connected.
     void Disconnect();
-    bool Connected() const { return driver_ != nullptr; }
+    [[nodiscard]] bool Connected() const noexcept { return driver_ != nullptr; }
 
-    // The open driver connection; throws when not connected.
-    DriverConnection& Driver();
+    // The version text that the server announced (empty when the driver
+    // does not tell it); throws when not connected.
+    [[nodiscard]] std::string ServerVersion();
 
 private:
+    // The open driver connection, for the query code alone; throws when not
+    // connected.
     friend class TZQuery;
+    DriverConnection& Driver();
     // The queries bound to this connection: they are closed before the
     // driver connection goes, and unbound when this connection is freed.
     void Attach(TZQuery* query);

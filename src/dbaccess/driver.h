@@ -19,13 +19,14 @@
 namespace tunox {
 
 class TZConnection;
+struct ParsedStatement;
 
 // How a driver wants the ":Name" parameters of a statement written.
 enum class PlaceholderStyle {
     NumberedQuestion,  // ?1, ?2, ...   (SQLite)
     Question,          // ?, ?, ...     (MySQL/MariaDB)
     Dollar,            // $1, $2, ...   (PostgreSQL)
-    Literal,           // the value itself as an escaped literal (DB-Library)
+    Literal,           // none: the driver's statement writes each value as a literal (DB-Library)
 };
 
 struct ColumnInfo {
@@ -60,7 +61,7 @@ public:
     virtual std::int64_t Execute() = 0;
     // Runs a statement that returns rows. The result may stream from the
     // server; the statement must outlive it.
-    virtual std::unique_ptr<DriverResult> Open() = 0;
+    [[nodiscard]] virtual std::unique_ptr<DriverResult> Open() = 0;
 };
 
 class DriverConnection {
@@ -71,13 +72,16 @@ public:
     // Whether a backslash escapes the next character inside a string
     // literal (MySQL), which matters when parameters are looked for.
     virtual bool BackslashEscapesInStrings() const { return false; }
-    // False for a statement whose parameters the server cannot take as
-    // placeholders (MySQL's SHOW ... LIKE): they are written as literals.
-    virtual bool CanBindParametersIn(std::string_view) const { return Placeholders() != PlaceholderStyle::Literal; }
     // `sql` uses this driver's placeholders; `parameterCount` of them.
-    virtual std::unique_ptr<DriverStatement> Prepare(const std::string& sql, int parameterCount) = 0;
-    // A column or table name quoted for this server.
-    virtual std::string QuoteIdentifier(std::string_view name) const = 0;
+    [[nodiscard]] virtual std::unique_ptr<DriverStatement> Prepare(const std::string& sql, int parameterCount) = 0;
+    // The statement whose values stand between its pieces, one value a
+    // parameter, bound in order. By default written with this driver's
+    // placeholders; a driver that cannot bind them all (DB-Library, MySQL's
+    // SHOW ... LIKE) writes the values into the text when they are bound.
+    [[nodiscard]] virtual std::unique_ptr<DriverStatement> PrepareParsed(const ParsedStatement& statement);
+    // A column or table name quoted for this server; by default in double
+    // quotes, as standard SQL (SQLite, PostgreSQL) writes it.
+    virtual std::string QuoteIdentifier(std::string_view name) const;
     // The columns of the primary key of `table`, as the statement wrote the
     // name (quoted or not), in key order; empty when it has none.
     virtual std::vector<std::string> PrimaryKeyColumns(std::string_view tableAsWritten,
@@ -87,9 +91,6 @@ public:
     virtual std::string ServerVersion() const { return {}; }
     // What follows "INSERT INTO <table>" when no column is assigned.
     virtual std::string DefaultValuesClause() const { return " DEFAULT VALUES"; }
-    // The value as an SQL literal, escaped by the driver's rules; for drivers
-    // without binding and for statements that take no placeholders.
-    virtual std::string Literal(const BoundValue& value) const;
 };
 
 // Opens a driver connection for the settings of `connection`; throws

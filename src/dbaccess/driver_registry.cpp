@@ -9,10 +9,6 @@
 
 namespace tunox {
 
-std::string DriverConnection::Literal(const BoundValue&) const {
-    throw EDatabaseError("This database driver binds parameters; it writes no literals");
-}
-
 std::unique_ptr<DriverConnection> OpenDriverConnection(const TZConnection& connection) {
     switch (DriverKindOfProtocol(connection.Protocol)) {
         case DriverKind::Sqlite: return OpenSqliteConnection(connection);

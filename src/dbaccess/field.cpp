@@ -6,20 +6,12 @@
 #include <limits>
 
 #include "dbaccess/database_error.h"
+#include "dbaccess/drivers/value_text.h"
 #include "util/date_time_number.h"
 
 namespace tunox {
 
 namespace {
-
-bool IsDateKind(TFieldType type) { return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp; }
-
-// The shortest text that reads back as the same double.
-std::string FloatText(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
 
 EDatabaseError ConversionError(const std::string& field, const std::string& text, const char* kind) {
     return EDatabaseError("\"" + text + "\" is not a valid " + kind + " value for field \"" + field + "\"");
@@ -54,8 +46,8 @@ std::string TField::AsString() const {
         case FieldValue::Integer: return std::to_string(held.integer);
         case FieldValue::Float:
             if (type_ == ftDate) return FormatDateText(held.number);
-            if (IsDateKind(type_)) return FormatDateTimeText(held.number);
-            return FloatText(held.number);
+            if (IsDateTimeKind(type_)) return FormatDateTimeText(held.number);
+            return ExactFloatText(held.number);
         case FieldValue::Text:
         case FieldValue::Bytes: return held.text;
     }

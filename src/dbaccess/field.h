@@ -40,12 +40,12 @@ class TField {
 public:
     TField(std::string name, TFieldType type) : name_(std::move(name)), type_(type) {}
 
-    const std::string& FieldName() const { return name_; }
-    TFieldType DataType() const { return type_; }
-    bool ReadOnly() const { return readOnly_; }
-    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    [[nodiscard]] const std::string& FieldName() const noexcept { return name_; }
+    [[nodiscard]] TFieldType DataType() const noexcept { return type_; }
+    [[nodiscard]] bool ReadOnly() const noexcept { return readOnly_; }
+    void SetReadOnly(bool readOnly) noexcept { readOnly_ = readOnly; }
 
-    bool IsNull() const { return Value().kind == FieldValue::Null; }
+    [[nodiscard]] bool IsNull() const noexcept { return Value().kind == FieldValue::Null; }
 
     // Reading converts between kinds where that makes sense: a number as
     // text, a date text as a date-time number, and so on. Reading a NULL
@@ -83,21 +83,23 @@ public:
     // until then. A table copy carries large texts and blobs so.
     void ShowValueOf(const TField& other);
     // Whether the field shows `value`, another field's (see ShowValueOf).
-    bool Shows(const FieldValue& value) const { return shown_ == &value; }
+    [[nodiscard]] bool Shows(const FieldValue& value) const noexcept { return shown_ == &value; }
 
-    // Driver side. The non-const form is the field's own value, for
-    // writing: a value shown from another field is copied in first.
+private:
+    // Driver side, reached through FieldValueAccess only. The non-const
+    // form is the field's own value, for writing: a value shown from
+    // another field is copied in first.
+    friend class FieldValueAccess;
     FieldValue& Value();
-    const FieldValue& Value() const { return shown_ != nullptr ? *shown_ : value_; }
-    bool Assigned() const { return assigned_; }
-    void SetAssigned(bool assigned) {
+    const FieldValue& Value() const noexcept { return shown_ != nullptr ? *shown_ : value_; }
+    bool Assigned() const noexcept { return assigned_; }
+    void SetAssigned(bool assigned) noexcept {
         assigned_ = assigned;
         if (!assigned) shown_ = nullptr;
     }
-    bool Modified() const { return modified_; }
-    void SetModified(bool modified) { modified_ = modified; }
+    bool Modified() const noexcept { return modified_; }
+    void SetModified(bool modified) noexcept { modified_ = modified; }
 
-private:
     void Assign();
 
     std::string name_;

@@ -11,6 +11,12 @@ enum TFieldType {
     ftWideMemo
 };
 
+// Whether a field of this kind holds a date-time number (days since
+// 1899-12-30, the fraction being the time of day).
+constexpr bool IsDateTimeKind(TFieldType type) noexcept {
+    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
+}
+
 // How texts pass between a connection's queries and the program.
 enum TZControlsCodePage { cCP_UTF16, cCP_UTF8, cGET_ACP };
 

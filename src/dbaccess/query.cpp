@@ -1,10 +1,12 @@
 #include "dbaccess/query.h"
 
 #include <optional>
+#include <utility>
 
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
 #include "dbaccess/driver.h"
+#include "dbaccess/field_value_access.h"
 #include "dbaccess/select_table.h"
 #include "dbaccess/sql_parameters.h"
 #include "util/text.h"
@@ -75,52 +77,31 @@ std::unique_ptr<DriverStatement> PrepareWithParameters(DriverConnection& driver,
     }
     std::vector<BoundValue> bound;
     for (const FieldValue& value : values) bound.push_back({&value, ftUnknown});
-
-    if (!driver.CanBindParametersIn(text)) {
-        std::vector<std::string> literals;
-        for (const BoundValue& value : bound) literals.push_back(driver.Literal(value));
-        return driver.Prepare(RenderWithLiterals(parsed, literals), 0);
-    }
-    auto statement = driver.Prepare(RenderWithPlaceholders(parsed, driver.Placeholders()),
-                                    static_cast<int>(parsed.names.size()));
+    auto statement = driver.PrepareParsed(parsed);
     statement->Bind(bound);
     return statement;
 }
 
-std::string PlaceholderText(PlaceholderStyle style, int number) {
-    switch (style) {
-        case PlaceholderStyle::Question: return "?";
-        case PlaceholderStyle::NumberedQuestion: return "?" + std::to_string(number);
-        case PlaceholderStyle::Dollar: return "$" + std::to_string(number);
-        case PlaceholderStyle::Literal: break;
-    }
-    return {};
-}
-
-// Builds a statement whose values are placeholders or, for drivers without
-// binding, literals. Each call of Value() adds one value.
+// Builds a statement of text and values; each call of Value() adds one
+// value, which the driver binds (or writes as a literal when it cannot).
 class StatementBuilder {
 public:
-    explicit StatementBuilder(const DriverConnection& driver) : driver_(driver) {}
+    StatementBuilder() { statement_.pieces.emplace_back(); }
     StatementBuilder& Text(std::string_view text) {
-        sql_ += text;
+        statement_.pieces.back() += text;
         return *this;
     }
     StatementBuilder& Value(const BoundValue& value) {
-        if (driver_.Placeholders() == PlaceholderStyle::Literal) {
-            sql_ += driver_.Literal(value);
-        } else {
-            values_.push_back(value);
-            sql_ += PlaceholderText(driver_.Placeholders(), static_cast<int>(values_.size()));
-        }
+        values_.push_back(value);
+        statement_.names.emplace_back();
+        statement_.pieces.emplace_back();
         return *this;
     }
-    const std::string& Sql() const { return sql_; }
+    const ParsedStatement& Statement() const { return statement_; }
     const std::vector<BoundValue>& Values() const { return values_; }
 
 private:
-    const DriverConnection& driver_;
-    std::string sql_;
+    ParsedStatement statement_;
     std::vector<BoundValue> values_;
 };
 
@@ -159,16 +140,14 @@ TParam& TZQuery::ParamByName(std::string_view name) {
     return param;
 }
 
-namespace {
-DriverConnection& DriverOf(TZConnection* connection) {
-    if (connection == nullptr) throw EDatabaseError("Query has no database connection");
-    return connection->Driver();
+DriverConnection& TZQuery::Driver() const {
+    if (connection_ == nullptr) throw EDatabaseError("Query has no database connection");
+    return connection_->Driver();
 }
-}  // namespace
 
 void TZQuery::ExecSQL() {
     Close();
-    DriverConnection& driver = DriverOf(connection_);
+    DriverConnection& driver = Driver();
     std::vector<FieldValue> values;
     auto statement = PrepareWithParameters(driver, StatementText(), params_, values);
     state_->rowsAffected = statement->Execute();
@@ -176,14 +155,14 @@ void TZQuery::ExecSQL() {
 
 void TZQuery::Open() {
     Close();
-    DriverConnection& driver = DriverOf(connection_);
+    DriverConnection& driver = Driver();
     QueryState& s = *state_;
     s.statement = PrepareWithParameters(driver, StatementText(), params_, s.parameters);
     try {
         s.result = s.statement->Open();
         for (const ColumnInfo& column : s.result->Columns()) {
             s.fields.push_back(std::make_unique<TField>(column.name, column.type));
-            s.row.push_back(&s.fields.back()->Value());
+            s.row.push_back(&FieldValueAccess::Value(*s.fields.back()));
         }
         s.active = true;
         s.eof = !s.result->Fetch(s.row);
@@ -210,29 +189,41 @@ void TZQuery::Next() {
 
 int TZQuery::FieldCount() const { return static_cast<int>(state_->fields.size()); }
 
-TField& TZQuery::Fields(int index) {
+// The fields belong to the query: the const forms find them, the others
+// hand out the same fields for writing.
+const TField& TZQuery::Fields(int index) const {
     if (index < 0 || index >= FieldCount())
         throw EDatabaseError("Field index " + std::to_string(index) + " out of range");
     return *state_->fields[static_cast<std::size_t>(index)];
 }
 
-TField& TZQuery::FieldByName(std::string_view name) {
-    if (TField* field = FindField(name)) return *field;
+TField& TZQuery::Fields(int index) { return const_cast<TField&>(std::as_const(*this).Fields(index)); }
+
+const TField& TZQuery::FieldByName(std::string_view name) const {
+    if (const TField* field = FindField(name)) return *field;
     throw EDatabaseError("Field '" + std::string(name) + "' not found");
 }
 
-TField* TZQuery::FindField(std::string_view name) {
-    for (auto& field : state_->fields)
+TField& TZQuery::FieldByName(std::string_view name) {
+    return const_cast<TField&>(std::as_const(*this).FieldByName(name));
+}
+
+const TField* TZQuery::FindField(std::string_view name) const {
+    for (const auto& field : state_->fields)
         if (SameText(field->FieldName(), name)) return field.get();
     return nullptr;
+}
+
+TField* TZQuery::FindField(std::string_view name) {
+    return const_cast<TField*>(std::as_const(*this).FindField(name));
 }
 
 namespace {
 
 void ResetFieldMarks(const std::vector<std::unique_ptr<TField>>& fields) {
     for (const auto& field : fields) {
-        field->SetAssigned(false);
-        field->SetModified(false);
+        FieldValueAccess::SetAssigned(*field, false);
+        FieldValueAccess::SetModified(*field, false);
     }
 }
 
@@ -245,7 +236,7 @@ void TZQuery::Append() {
     if (s.mode != EditMode::Browse) Post();
     if (!s.table) s.table = TableOfSelect(StatementText());
     if (!s.table) throw EDatabaseError("Cannot insert: the query is no single-table SELECT");
-    for (const auto& field : s.fields) field->Value().SetNull();
+    for (const auto& field : s.fields) FieldValueAccess::Value(*field).SetNull();
     ResetFieldMarks(s.fields);
     s.mode = EditMode::Insert;
 }
@@ -259,7 +250,7 @@ void TZQuery::Edit() {
     if (!s.table) s.table = TableOfSelect(StatementText());
     if (!s.table) throw EDatabaseError("Cannot update: the query is no single-table SELECT");
     s.original.clear();
-    for (const auto& field : s.fields) s.original.push_back(field->Value());
+    for (const auto& field : s.fields) s.original.push_back(FieldValueAccess::Value(*field));
     ResetFieldMarks(s.fields);
     s.mode = EditMode::Edit;
 }
@@ -280,17 +271,15 @@ void TZQuery::Post() {
 
 void TZQuery::PostInsert() {
     QueryState& s = *state_;
-    DriverConnection& driver = DriverOf(connection_);
+    DriverConnection& driver = Driver();
     std::vector<int>& columns = s.insert.assigned;
     columns.clear();
     for (std::size_t i = 0; i < s.fields.size(); ++i)
-        if (s.fields[i]->Assigned()) columns.push_back(static_cast<int>(i));
+        if (FieldValueAccess::Assigned(*s.fields[i])) columns.push_back(static_cast<int>(i));
 
-    const bool literal = driver.Placeholders() == PlaceholderStyle::Literal;
-    // The statement text is built only when it is needed: for drivers that
-    // take the values as literals, and when the assigned columns change.
-    if (literal || !s.insert.statement || s.insert.columns != columns) {
-        StatementBuilder builder(driver);
+    // The statement is built and prepared only when the assigned columns change.
+    if (!s.insert.statement || s.insert.columns != columns) {
+        StatementBuilder builder;
         builder.Text("INSERT INTO ").Text(s.table->asWritten);
         if (columns.empty()) {
             builder.Text(driver.DefaultValuesClause());
@@ -304,23 +293,19 @@ void TZQuery::PostInsert() {
             for (std::size_t n = 0; n < columns.size(); ++n) {
                 if (n > 0) builder.Text(", ");
                 const TField& field = *s.fields[static_cast<std::size_t>(columns[n])];
-                builder.Value({&field.Value(), field.DataType()});
+                builder.Value({&FieldValueAccess::Value(field), field.DataType()});
             }
             builder.Text(")");
         }
-        if (literal) {
-            s.rowsAffected = driver.Prepare(builder.Sql(), 0)->Execute();
-            return;
-        }
         s.insert.statement.reset();
-        s.insert.statement = driver.Prepare(builder.Sql(), static_cast<int>(builder.Values().size()));
+        s.insert.statement = driver.PrepareParsed(builder.Statement());
         s.insert.columns = columns;
     }
     std::vector<BoundValue>& values = s.insert.values;
     values.clear();
     for (int column : columns) {
         const TField& field = *s.fields[static_cast<std::size_t>(column)];
-        values.push_back({&field.Value(), field.DataType()});
+        values.push_back({&FieldValueAccess::Value(field), field.DataType()});
     }
     s.insert.statement->Bind(values);
     s.rowsAffected = s.insert.statement->Execute();
@@ -328,10 +313,10 @@ void TZQuery::PostInsert() {
 
 void TZQuery::PostUpdate() {
     QueryState& s = *state_;
-    DriverConnection& driver = DriverOf(connection_);
+    DriverConnection& driver = Driver();
     std::vector<std::size_t> changed;
     for (std::size_t i = 0; i < s.fields.size(); ++i)
-        if (s.fields[i]->Modified()) changed.push_back(i);
+        if (FieldValueAccess::Modified(*s.fields[i])) changed.push_back(i);
     if (changed.empty()) return;
 
     const std::vector<std::string> key = driver.PrimaryKeyColumns(s.table->asWritten, s.table->name);
@@ -347,12 +332,12 @@ void TZQuery::PostUpdate() {
             if (s.fields[i].get() == field) keyFields.push_back(i);
     }
 
-    StatementBuilder builder(driver);
+    StatementBuilder builder;
     builder.Text("UPDATE ").Text(s.table->asWritten).Text(" SET ");
     for (std::size_t n = 0; n < changed.size(); ++n) {
         const TField& field = *s.fields[changed[n]];
         if (n > 0) builder.Text(", ");
-        builder.Text(driver.QuoteIdentifier(field.FieldName())).Text(" = ").Value({&field.Value(), field.DataType()});
+        builder.Text(driver.QuoteIdentifier(field.FieldName())).Text(" = ").Value({&FieldValueAccess::Value(field), field.DataType()});
     }
     builder.Text(" WHERE ");
     for (std::size_t n = 0; n < keyFields.size(); ++n) {
@@ -363,7 +348,7 @@ void TZQuery::PostUpdate() {
             .Value({&s.original[keyFields[n]], field.DataType()});
     }
 
-    auto statement = driver.Prepare(builder.Sql(), static_cast<int>(builder.Values().size()));
+    auto statement = driver.PrepareParsed(builder.Statement());
     statement->Bind(builder.Values());
     const std::int64_t rows = statement->Execute();
     s.rowsAffected = rows;
@@ -375,7 +360,7 @@ void TZQuery::PostUpdate() {
 void TZQuery::Cancel() {
     QueryState& s = *state_;
     if (s.mode == EditMode::Edit)
-        for (std::size_t i = 0; i < s.fields.size(); ++i) s.fields[i]->Value() = s.original[i];
+        for (std::size_t i = 0; i < s.fields.size(); ++i) FieldValueAccess::Value(*s.fields[i]) = s.original[i];
     ResetFieldMarks(s.fields);
     s.original.clear();
     s.mode = EditMode::Browse;

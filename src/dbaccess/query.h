@@ -19,6 +19,7 @@
 
 namespace tunox {
 
+class DriverConnection;
 class TZConnection;
 class QueryState;
 
@@ -57,11 +58,16 @@ public:
     bool Eof() const;
     void Next();
 
-    int FieldCount() const;
+    [[nodiscard]] int FieldCount() const;
+    // Fields and FieldByName throw when the field is absent (a call can be
+    // made for that alone, so their results may be dropped).
     TField& Fields(int index);
-    // Field lookup ignores letter case; FieldByName throws when absent.
+    const TField& Fields(int index) const;
+    // Field lookup ignores letter case.
     TField& FieldByName(std::string_view name);
-    TField* FindField(std::string_view name);
+    const TField& FieldByName(std::string_view name) const;
+    [[nodiscard]] TField* FindField(std::string_view name);
+    [[nodiscard]] const TField* FindField(std::string_view name) const;
 
     // Starts a new row; its fields are unassigned until set.
     void Append();
@@ -78,6 +84,9 @@ protected:
     virtual bool IsReadOnly() const { return false; }
 
 private:
+    // The connection's driver; throws when the query has no connection or
+    // the connection is not connected.
+    DriverConnection& Driver() const;
     void PostInsert();
     void PostUpdate();
 

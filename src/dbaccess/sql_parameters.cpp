@@ -103,4 +103,12 @@ std::string RenderWithLiterals(const ParsedStatement& statement, const std::vect
     return text;
 }
 
+std::string RenderWithLiterals(const ParsedStatement& statement, std::span<const BoundValue> values,
+                               const std::function<std::string(const BoundValue&)>& literalOf) {
+    std::vector<std::string> literals;
+    literals.reserve(values.size());
+    for (const BoundValue& value : values) literals.push_back(literalOf(value));
+    return RenderWithLiterals(statement, literals);
+}
+
 }  // namespace tunox

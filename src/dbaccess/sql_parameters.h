@@ -4,6 +4,8 @@
 // identifiers and comments is never taken for a parameter, nor are "::"
 // casts or ":=" assignments.
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,5 +29,10 @@ std::string RenderWithPlaceholders(const ParsedStatement& statement, Placeholder
 
 // The statement with each parameter replaced by the given literal text.
 std::string RenderWithLiterals(const ParsedStatement& statement, const std::vector<std::string>& literals);
+
+// The statement with each parameter replaced by its value, written as a
+// literal by `literalOf`: for a driver that cannot bind it.
+std::string RenderWithLiterals(const ParsedStatement& statement, std::span<const BoundValue> values,
+                               const std::function<std::string(const BoundValue&)>& literalOf);
 
 }  // namespace tunox

@@ -71,15 +71,18 @@ TEST_F(FreeTdsDriver, TheLoginCarriesHostPortUserPasswordDatabaseAndTdsVersion) 
         const char* name;
         std::string password, database, tdsVersion;
         const char* refusal;  // nullptr: the login succeeds
+        int code = 0;         // the server's message number of the refusal
     } cases[] = {
         {"as given", kPassword, kDatabase, "", nullptr},
         {"database in other letter case", kPassword, "tunoxdb", "", nullptr},
         {"TDS 7.2", kPassword, kDatabase, "7.2", nullptr},
         {"TDS 7.3", kPassword, kDatabase, "7.3", nullptr},
         {"TDS 7.4", kPassword, kDatabase, "7.4", nullptr},
-        {"TDS 7.1", kPassword, kDatabase, "7.1", "This server speaks TDS 7.2 to 7.4; the client asked for version 0x71"},
-        {"wrong password", "Pa55'w0rd;", kDatabase, "", "Login failed for user 'tunox_backup'."},
-        {"unknown database", kPassword, "Elsewhere", "", "Cannot open database \"Elsewhere\" requested by the login."},
+        {"TDS 7.1", kPassword, kDatabase, "7.1", "This server speaks TDS 7.2 to 7.4; the client asked for version 0x71",
+         18452},
+        {"wrong password", "Pa55'w0rd;", kDatabase, "", "Login failed for user 'tunox_backup'.", 18456},
+        {"unknown database", kPassword, "Elsewhere", "", "Cannot open database \"Elsewhere\" requested by the login.",
+         4060},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +107,7 @@ TEST_F(FreeTdsDriver, TheLoginCarriesHostPortUserPasswordDatabaseAndTdsVersion) 
             ADD_FAILURE() << "connected";
         } catch (const EDatabaseError& error) {
             EXPECT_NE(error.Message().find(c.refusal), std::string::npos) << error.Message();
+            EXPECT_EQ(error.ErrorCode(), c.code);
             // The server's reason, without DB-Library's general words around it.
             EXPECT_EQ(error.Message().find("General SQL Server error"), std::string::npos) << error.Message();
             EXPECT_EQ(error.Message().find("(Success)"), std::string::npos) << error.Message();
@@ -302,6 +306,7 @@ TEST_F(FreeTdsDriver, AnErrorInTheMiddleOfAResultIsNeverTakenForItsEnd) {
         EXPECT_NE(error.Message().find("Conversion failed when converting the value 'not a number' to data type int"),
                   std::string::npos)
             << error.Message();
+        EXPECT_EQ(error.ErrorCode(), 245);
     }
     EXPECT_EQ(rows, 299);
     // The session goes on.
@@ -337,13 +342,15 @@ TEST_F(FreeTdsDriver, AFailingStatementCarriesTheServersMessageAndTheSessionGoes
         const char* statement;
         bool opens;
         const char* message;
+        int code;      // SQL Server's message number for it
         int rowsLeft;  // a batch stops at its failing statement; those before it stand
     } cases[] = {
-        {"INSERT INTO missing VALUES (1)", false, "no such table: missing", 0},
-        {"SELECT * FROM missing", true, "no such table: missing", 0},
-        {"SELECT absent FROM item", true, "no such column: absent", 0},
-        {"INSERT INTO item (ID) VALUES (1); INSERT INTO item (ID) VALUES (1)", false, "UNIQUE constraint failed", 1},
-        {"SET TEXTSIZE 2147483647; SELECT * FROM missing", true, "no such table: missing", 0},
+        {"INSERT INTO missing VALUES (1)", false, "no such table: missing", 208, 0},
+        {"SELECT * FROM missing", true, "no such table: missing", 208, 0},
+        {"SELECT absent FROM item", true, "no such column: absent", 207, 0},
+        {"INSERT INTO item (ID) VALUES (1); INSERT INTO item (ID) VALUES (1)", false, "UNIQUE constraint failed", 2627,
+         1},
+        {"SET TEXTSIZE 2147483647; SELECT * FROM missing", true, "no such table: missing", 208, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -355,6 +362,7 @@ TEST_F(FreeTdsDriver, AFailingStatementCarriesTheServersMessageAndTheSessionGoes
             ADD_FAILURE() << "no error";
         } catch (const EDatabaseError& error) {
             EXPECT_NE(error.Message().find(c.message), std::string::npos) << error.Message();
+            EXPECT_EQ(error.ErrorCode(), c.code);
         }
         OpenSql(query, "SELECT COUNT(*) FROM item");
         EXPECT_EQ(query.Fields(0).AsInteger(), c.rowsLeft);

@@ -7,6 +7,7 @@
 
 #include "dbaccess/connection.h"
 #include "dbaccess/drivers/postgresql_values.h"
+#include "dbaccess/field_value_access.h"
 #include "dbaccess/query.h"
 #include "support/query_helpers.h"
 #include "support/server_engines.h"
@@ -23,7 +24,7 @@ void ExpectEveryValueAsItsText(const std::string& sql, PgOid type) {
     test::OpenSql(query, sql);
     int rows = 0;
     for (; !query.Eof(); query.Next(), ++rows) {
-        const FieldValue& value = query.Fields(0).Value();
+        const FieldValue& value = FieldValueAccess::Value(query.Fields(0));
         const std::string text = query.Fields(1).AsString();
         FieldValue expected;
         ReadPostgresText(type, text, expected);

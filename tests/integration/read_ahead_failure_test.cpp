@@ -87,10 +87,14 @@ TEST_P(ReadAheadFailure, IsRaisedByTheReaderOfTheResultWithTheServersReason) {
 
     std::int64_t rows = 1;
     std::string reason;
+    int code = 0;
+    std::string sqlState;
     try {
         for (big.Next(); !big.Eof(); big.Next()) ++rows;
     } catch (const EDatabaseError& e) {
         reason = e.Message();
+        code = e.ErrorCode();
+        sqlState = e.SqlState();
     }
     EXPECT_GT(rows, 1) << "the rows read ahead come first";
     EXPECT_LT(rows, 200000);
@@ -108,6 +112,18 @@ TEST_P(ReadAheadFailure, IsRaisedByTheReaderOfTheResultWithTheServersReason) {
     EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const std::string& text) {
         return reason.find(text) != std::string::npos;
     })) << reason;
+    // The code says the same: a terminated backend's SQLSTATE, unless the
+    // connection closed before it came; a cancelled statement's; MariaDB's
+    // error number of the lost connection or the interrupted query.
+    if (IsPostgres() && KillKind().wholeConnection) {
+        EXPECT_TRUE(sqlState == "57P01" || sqlState.empty()) << sqlState;
+    } else if (IsPostgres()) {
+        EXPECT_EQ(sqlState, "57014");
+    } else if (KillKind().wholeConnection) {
+        EXPECT_NE(code, 0);
+    } else {
+        EXPECT_EQ(code, 1317);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ReadAheadFailure,

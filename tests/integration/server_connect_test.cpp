@@ -29,11 +29,13 @@ int ClosedPort() {
     return ntohs(address.sin_port);
 }
 
-std::string ConnectError(TZConnection& connection) {
+// The message of the failed connect; `code` receives the error's code.
+std::string ConnectError(TZConnection& connection, int* code = nullptr) {
     try {
         connection.Connect();
     } catch (const EDatabaseError& error) {
         EXPECT_FALSE(connection.Connected());
+        if (code != nullptr) *code = error.ErrorCode();
         return error.Message();
     }
     ADD_FAILURE() << "connected";
@@ -60,16 +62,24 @@ TEST_P(ServerConnect, TheRightLoginConnectsAndDisconnects) {
 
 TEST_P(ServerConnect, AWrongPasswordIsRefusedWithTheServersMessage) {
     connection.Password += "x";
-    const std::string message = ConnectError(connection);
+    int code = 0;
+    const std::string message = ConnectError(connection, &code);
     EXPECT_NE(message.find(IsPostgres() ? "password authentication failed" : "Access denied for user"),
               std::string::npos)
         << message;
+    if (!IsPostgres()) {
+        EXPECT_EQ(code, 1045) << "ER_ACCESS_DENIED_ERROR";
+    }
 }
 
 TEST_P(ServerConnect, AClosedPortFailsWithTheClientLibrarysMessage) {
     connection.Port = ClosedPort();
-    const std::string message = ConnectError(connection);
+    int code = 0;
+    const std::string message = ConnectError(connection, &code);
     EXPECT_NE(message.find(IsPostgres() ? "Connection refused" : "Can't connect"), std::string::npos) << message;
+    if (!IsPostgres()) {
+        EXPECT_TRUE(code == 2002 || code == 2003) << code << " (CR_CONNECTION_ERROR, CR_CONN_HOST_ERROR)";
+    }
 }
 
 TEST_P(ServerConnect, AMissingClientLibraryNamesTheFileAndTheReason) {
@@ -87,8 +97,12 @@ TEST_P(ServerConnect, AFileThatIsNoClientLibraryNamesTheMissingFunction) {
 
 TEST_P(ServerConnect, AMissingDatabaseIsReported) {
     connection.Database = "tunox_no_such_database";
-    const std::string message = ConnectError(connection);
+    int code = 0;
+    const std::string message = ConnectError(connection, &code);
     EXPECT_NE(message.find("tunox_no_such_database"), std::string::npos) << message;
+    if (!IsPostgres()) {
+        EXPECT_EQ(code, 1049) << "ER_BAD_DB_ERROR";
+    }
 }
 
 TEST(PostgresConnect, KnownPropertiesArePassedUnknownOnesIgnored) {

@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(MariaDBSnapshot, ThisServerGetsAReadOnlySnapshot) {
-    const std::string version = connection_.Driver().ServerVersion();
+    const std::string version = connection_.ServerVersion();
     EXPECT_TRUE(MysqlTakesReadOnlyTransactions(version)) << version;
     BeginSourceSnapshot(query_, dbtMySQL);
     EXPECT_THROW(Insert(), EDatabaseError) << "the snapshot is read-only";

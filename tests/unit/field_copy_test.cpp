@@ -7,6 +7,8 @@
 #include <limits>
 #include <set>
 
+#include "dbaccess/field_value_access.h"
+
 namespace tunox {
 namespace {
 
@@ -20,7 +22,7 @@ TEST(CopyField, NullStaysAnExplicitNull) {
         destination.SetReadOnly(true);
         CopyField(source, destination, buffer);
         EXPECT_FALSE(destination.ReadOnly());
-        EXPECT_TRUE(destination.Assigned()) << type;  // so that no column default replaces it
+        EXPECT_TRUE(FieldValueAccess::Assigned(destination)) << type;  // so that no column default replaces it
         EXPECT_TRUE(destination.IsNull()) << type;
     }
 }
@@ -41,7 +43,7 @@ TEST(CopyField, NullIdGuidGetsAFreshGuidEachTime) {
     EXPECT_EQ(guids.size(), 3u);
 
     TField source = Source("IDGUID", ftString);
-    source.Value().SetText("{kept}");
+    FieldValueAccess::Value(source).SetText("{kept}");
     TField destination("IDGUID", ftString);
     CopyField(source, destination, buffer);
     EXPECT_EQ(destination.AsString(), "{kept}");
@@ -50,10 +52,10 @@ TEST(CopyField, NullIdGuidGetsAFreshGuidEachTime) {
 TEST(CopyField, AendDatumTravelsAsADateTimeNumber) {
     std::string buffer;
     TField source = Source("aenddatum", ftString);
-    source.Value().SetText("2024-02-29 13:45:30.250");
+    FieldValueAccess::Value(source).SetText("2024-02-29 13:45:30.250");
     TField destination("AendDatum", ftDateTime);
     CopyField(source, destination, buffer);
-    ASSERT_EQ(destination.Value().kind, FieldValue::Float);
+    ASSERT_EQ(FieldValueAccess::Value(destination).kind, FieldValue::Float);
     EXPECT_EQ(destination.AsString(), "2024-02-29 13:45:30.250");
 }
 
@@ -74,10 +76,10 @@ TEST(CopyField, DatesTheCalendarCannotHoldStayTheServersText) {
     for (const char* name : {"Datum", "AendDatum"}) {
         for (const auto& [type, text] : cases) {
             TField source = Source(name, type);
-            source.Value().SetText(text);
+            FieldValueAccess::Value(source).SetText(text);
             TField destination(name, ftDateTime);
             ASSERT_NO_THROW(CopyField(source, destination, buffer)) << name << " " << text;
-            EXPECT_EQ(destination.Value().kind, FieldValue::Text) << name << " " << text;
+            EXPECT_EQ(FieldValueAccess::Value(destination).kind, FieldValue::Text) << name << " " << text;
             EXPECT_EQ(destination.AsString(), text) << name;
         }
     }
@@ -91,14 +93,14 @@ TEST(CopyField, ValuesKeepEveryBitByKind) {
 
     for (TFieldType type : {ftString, ftWideString, ftFixedWideChar, ftFixedChar, ftGuid}) {
         TField source = Source("Text", type);
-        source.Value().SetText(utf8);
+        FieldValueAccess::Value(source).SetText(utf8);
         TField destination("Text", ftString);
         CopyField(source, destination, buffer);
         EXPECT_EQ(destination.AsString(), utf8) << type;
     }
     {
         TField source = Source("Text", ftString);
-        source.Value().SetText("");
+        FieldValueAccess::Value(source).SetText("");
         TField destination("Text", ftString);
         CopyField(source, destination, buffer);
         EXPECT_FALSE(destination.IsNull());  // an empty text is no NULL
@@ -106,22 +108,22 @@ TEST(CopyField, ValuesKeepEveryBitByKind) {
     }
     for (TFieldType type : {ftSmallint, ftInteger, ftWord, ftBoolean, ftAutoInc}) {
         TField source = Source("Nr", type);
-        source.Value().SetInteger(-2147483647 - 1);
+        FieldValueAccess::Value(source).SetInteger(-2147483647 - 1);
         TField destination("Nr", ftInteger);
         CopyField(source, destination, buffer);
-        EXPECT_EQ(destination.Value().kind, FieldValue::Integer);
+        EXPECT_EQ(FieldValueAccess::Value(destination).kind, FieldValue::Integer);
         EXPECT_EQ(destination.AsInteger(), -2147483647 - 1) << type;
     }
     {
         TField source = Source("Big", ftLargeint);
-        source.Value().SetInteger(std::numeric_limits<std::int64_t>::max());
+        FieldValueAccess::Value(source).SetInteger(std::numeric_limits<std::int64_t>::max());
         TField destination("Big", ftLargeint);
         CopyField(source, destination, buffer);
         EXPECT_EQ(destination.AsLargeInt(), std::numeric_limits<std::int64_t>::max());
     }
     for (double value : awkward) {
         TField source = Source("Wert", ftFloat);
-        source.Value().SetFloat(value);
+        FieldValueAccess::Value(source).SetFloat(value);
         TField destination("Wert", ftFloat);
         CopyField(source, destination, buffer);
         const double copied = destination.AsFloat();
@@ -129,14 +131,14 @@ TEST(CopyField, ValuesKeepEveryBitByKind) {
     }
     for (TFieldType type : {ftDate, ftDateTime, ftTime, ftTimeStamp}) {
         TField source = Source("Datum", type);
-        source.Value().SetFloat(45351.5);
+        FieldValueAccess::Value(source).SetFloat(45351.5);
         TField destination("Datum", type);
         CopyField(source, destination, buffer);
         EXPECT_EQ(destination.AsFloat(), 45351.5) << type;
     }
     for (TFieldType type : {ftBytes, ftVarBytes}) {
         TField source = Source("Raw", type);
-        source.Value().SetBytes(binary);
+        FieldValueAccess::Value(source).SetBytes(binary);
         TField destination("Raw", ftBlob);
         CopyField(source, destination, buffer);
         EXPECT_EQ(destination.AsBytes(), binary) << type;
@@ -147,22 +149,22 @@ TEST(CopyField, BlobsPassThroughTheBufferWhichIsLeftEmpty) {
     std::string buffer;
     const std::string photo(3 * 1024 * 1024 + 7, '\xA5');
     TField source = Source("Bild", ftBlob);
-    source.Value().SetBytes(photo);
+    FieldValueAccess::Value(source).SetBytes(photo);
     TField destination("Bild", ftBlob);
     CopyField(source, destination, buffer);
-    EXPECT_EQ(destination.Value().kind, FieldValue::Bytes);
+    EXPECT_EQ(FieldValueAccess::Value(destination).kind, FieldValue::Bytes);
     EXPECT_EQ(destination.AsBytes(), photo);
     EXPECT_TRUE(buffer.empty());
 
     TField emptyBlob = Source("Bild", ftBlob);
-    emptyBlob.Value().SetBytes("");
+    FieldValueAccess::Value(emptyBlob).SetBytes("");
     TField emptyDestination("Bild", ftBlob);
     CopyField(emptyBlob, emptyDestination, buffer);
     EXPECT_FALSE(emptyDestination.IsNull());  // an empty blob is no NULL
 
     for (TFieldType type : {ftMemo, ftWideMemo, ftFmtMemo}) {
         TField memo = Source("Text", type);
-        memo.Value().SetText("Zeile 1\nZeile 2\n");
+        FieldValueAccess::Value(memo).SetText("Zeile 1\nZeile 2\n");
         TField memoDestination("Text", ftMemo);
         CopyField(memo, memoDestination, buffer);
         EXPECT_EQ(memoDestination.AsString(), "Zeile 1\nZeile 2\n") << type;
@@ -181,9 +183,9 @@ TEST(CopyField, ConsecutiveBlobsOfChangingSizeEachArriveWhole) {
     for (std::size_t n = 0; n < std::size(sizes); ++n) {
         std::string value(sizes[n], '\0');
         for (std::size_t i = 0; i < value.size(); ++i) value[i] = static_cast<char>((i * 7 + n) & 0xFF);
-        source.Value().SetBytes(value);
+        FieldValueAccess::Value(source).SetBytes(value);
         CopyField(source, destination, buffer);
-        ASSERT_EQ(destination.Value().kind, FieldValue::Bytes) << n;
+        ASSERT_EQ(FieldValueAccess::Value(destination).kind, FieldValue::Bytes) << n;
         EXPECT_TRUE(destination.AsBytes() == value) << "row " << n << ", " << sizes[n] << " bytes";
         EXPECT_TRUE(source.AsBytes() == value) << n;
         EXPECT_TRUE(buffer.empty()) << n;
@@ -193,13 +195,13 @@ TEST(CopyField, ConsecutiveBlobsOfChangingSizeEachArriveWhole) {
 TEST(CopyField, KindsWithoutAConversionKeepTheValueRead) {
     std::string buffer;
     TField source = Source("Wert", ftVariant);
-    source.Value().SetFloat(2.5);
+    FieldValueAccess::Value(source).SetFloat(2.5);
     TField destination("Wert", ftFloat);
     CopyField(source, destination, buffer);
     EXPECT_EQ(destination.AsFloat(), 2.5);
 
     TField unknown = Source("Wert", ftUnknown);
-    unknown.Value().SetText("kept");
+    FieldValueAccess::Value(unknown).SetText("kept");
     TField unknownDestination("Wert", ftString);
     CopyField(unknown, unknownDestination, buffer);
     EXPECT_EQ(unknownDestination.AsString(), "kept");

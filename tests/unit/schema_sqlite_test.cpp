@@ -2,6 +2,7 @@
 // an empty file, compared with the table definitions.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <set>
@@ -287,6 +288,7 @@ TEST_F(SqliteSchema, FailureLeavesTheCallersTransactionOpen) {
         FAIL() << "the build went through";
     } catch (const EDatabaseError& error) {
         EXPECT_NE(std::string(error.Message()).find("Projekt_ID"), std::string::npos) << error.Message();
+        EXPECT_EQ(error.ErrorCode(), SQLITE_ERROR) << "no such column";
     }
     EXPECT_EQ(query.StatementText(), "UPDATE kosten SET Projekt_ID= NULL WHERE Projekt_ID=0");
     EXPECT_TRUE(TableNames().count("adr"));

@@ -6,6 +6,7 @@
 // dialect fails in SQLite, leaving exactly that statement in the query's SQL.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -243,6 +244,7 @@ TEST_F(SchemaOnSqlite, Mp3UsesAQueryOfItsOwnAndFirebirdAddsTheGenerator) {
         FAIL() << "SQLite took the generator";
     } catch (const EDatabaseError& error) {
         EXPECT_NE(error.Message().find("GENERATOR"), std::string::npos) << error.Message();
+        EXPECT_EQ(error.ErrorCode(), SQLITE_ERROR) << "a syntax error";
     }
     EXPECT_EQ(Column("SELECT count(*) FROM mp3"), std::vector<std::string>{"0"});
     EXPECT_TRUE(IndexNames().empty());

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <cstdint>
@@ -309,6 +310,7 @@ TEST_F(SqliteDriver, ErrorsCarrySqlitesOwnMessage) {
         FAIL();
     } catch (const EDatabaseError& error) {
         EXPECT_NE(error.Message().find("no such table: missing_table"), std::string::npos) << error.Message();
+        EXPECT_EQ(error.ErrorCode(), SQLITE_ERROR);
     }
 }
 

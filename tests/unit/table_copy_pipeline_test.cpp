@@ -6,6 +6,7 @@
 #include "database/backup/table_copy_pipeline.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -105,12 +106,14 @@ TEST_F(TableCopyPipelineTest, FailureOnEitherSideMidTableEndsTheCopyWithThatFail
         const char* sourceMenge;  // what row 700 of the source holds in Menge
         const char* backupTable;
         const char* message;      // a part of the failure's text
+        int code;                 // the failure's code (0: the layer's own, without one)
     };
     const Case cases[] = {
         // The reader cannot read the value as the integer its column says.
-        {"reading", "'many'", "CREATE TABLE a (ID INTEGER PRIMARY KEY, Menge INTEGER)", "many"},
+        {"reading", "'many'", "CREATE TABLE a (ID INTEGER PRIMARY KEY, Menge INTEGER)", "many", 0},
         // The writer's insert is refused by the backup table.
-        {"writing", "7", "CREATE TABLE a (ID INTEGER PRIMARY KEY, Menge INTEGER UNIQUE)", "UNIQUE"},
+        {"writing", "7", "CREATE TABLE a (ID INTEGER PRIMARY KEY, Menge INTEGER UNIQUE)", "UNIQUE",
+         SQLITE_CONSTRAINT_UNIQUE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,6 +125,7 @@ TEST_F(TableCopyPipelineTest, FailureOnEitherSideMidTableEndsTheCopyWithThatFail
         test::Exec(backup, "BEGIN");
 
         std::string failure;
+        int code = -1;
         {
             TableCopyPipeline pipeline(Plan({"a"}), source, dbtSQLite, kTinyQueue);
             try {
@@ -129,9 +133,11 @@ TEST_F(TableCopyPipelineTest, FailureOnEitherSideMidTableEndsTheCopyWithThatFail
                 pipeline.Finish();
             } catch (const EDatabaseError& error) {
                 failure = error.what();
+                code = error.ErrorCode();
             }
         }  // the reader is joined here, wherever it stood
         EXPECT_NE(failure.find(c.message), std::string::npos) << failure;
+        EXPECT_EQ(code, c.code);
         // The rows before the failing one were written; none after it.
         EXPECT_EQ(Texts(backupConnection, "SELECT count(*) || ' ' || max(ID) FROM a"),
                   std::vector<std::string>{"699 699"});

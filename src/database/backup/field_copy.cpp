@@ -1,5 +1,6 @@
 #include "database/backup/field_copy.h"
 
+#include "dbaccess/field_value_access.h"
 #include "util/guid.h"
 #include "util/text.h"
 
@@ -10,7 +11,7 @@ namespace {
 // A text value is shown from the source, without a copy (the row is posted
 // before the source moves on); other kinds convert as the field reads them.
 void CopyText(const TField& source, TField& destination) {
-    if (source.Value().kind == FieldValue::Text)
+    if (FieldValueAccess::Value(source).kind == FieldValue::Text)
         destination.ShowValueOf(source);
     else
         destination.SetAsString(source.AsString());
@@ -18,13 +19,11 @@ void CopyText(const TField& source, TField& destination) {
 
 bool HoldsBytes(TFieldType type) { return type == ftBlob || type == ftGraphic || type == ftBytes || type == ftVarBytes; }
 
-bool IsDateKind(TFieldType type) { return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp; }
-
 // A date or time that the calendar cannot hold (PostgreSQL's infinity, a
 // BC date, a MariaDB date with a zero month or day) reaches a date field as
 // the server's own text: no date-time number stands for it.
 bool HoldsDateText(const TField& field) {
-    return IsDateKind(field.DataType()) && field.Value().kind == FieldValue::Text;
+    return IsDateTimeKind(field.DataType()) && FieldValueAccess::Value(field).kind == FieldValue::Text;
 }
 
 // Above this size the blob buffer gives its memory back after each value:
@@ -34,7 +33,7 @@ constexpr std::size_t kKeptBlobCapacity = 256 * 1024;
 
 // Copies the value as the source holds it, keeping its own kind.
 void CopyValueAsHeld(const TField& source, TField& destination) {
-    const FieldValue& value = source.Value();
+    const FieldValue& value = FieldValueAccess::Value(source);
     switch (value.kind) {
         case FieldValue::Null: destination.Clear(); break;
         case FieldValue::Integer: destination.SetAsLargeInt(value.integer); break;
@@ -58,7 +57,7 @@ void CopyField(const TField& source, TField& destination, std::string& blobBuffe
     if (HoldsDateText(source)) {
         // Kept as the server wrote it: turned into a number it would name
         // another day, or stop the backup.
-        destination.SetAsString(source.Value().text);
+        destination.SetAsString(FieldValueAccess::Value(source).text);
         return;
     }
     if (SameText(source.FieldName(), "AendDatum")) {
@@ -99,7 +98,7 @@ void CopyField(const TField& source, TField& destination, std::string& blobBuffe
             break;
         case ftBytes:
         case ftVarBytes:
-            if (source.Value().kind == FieldValue::Bytes)
+            if (FieldValueAccess::Value(source).kind == FieldValue::Bytes)
                 destination.ShowValueOf(source);
             else
                 destination.SetAsBytes(source.AsBytes());
@@ -116,7 +115,7 @@ void CopyField(const TField& source, TField& destination, std::string& blobBuffe
             // written: the destination shows the source's value when that
             // is already of the kind the backup column takes (bytes for a
             // blob column, text otherwise).
-            if (const FieldValue::Kind kind = source.Value().kind;
+            if (const FieldValue::Kind kind = FieldValueAccess::Value(source).kind;
                 (kind == FieldValue::Bytes || kind == FieldValue::Text) &&
                 (kind == FieldValue::Bytes) == HoldsBytes(destination.DataType())) {
                 destination.ShowValueOf(source);

@@ -60,7 +60,7 @@ bool TakesSnapshot(TDbType dbType) { return !SnapshotBeginStatements(dbType, "")
 
 void BeginSourceSnapshot(TZQuery& sourceQuery, TDbType dbType) {
     const std::string version =
-        sourceQuery.Connection() != nullptr ? sourceQuery.Connection()->Driver().ServerVersion() : std::string();
+        sourceQuery.Connection() != nullptr ? sourceQuery.Connection()->ServerVersion() : std::string();
     for (const char* statement : SnapshotBeginStatements(dbType, version)) Exec(sourceQuery, statement);
 }
 

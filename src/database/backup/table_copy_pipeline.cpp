@@ -6,6 +6,7 @@
 #include "database/backup/field_copy.h"
 #include "database/backup/table_copy.h"
 #include "dbaccess/database_error.h"
+#include "dbaccess/field_value_access.h"
 #include "util/text.h"
 
 namespace tunox {
@@ -114,13 +115,14 @@ void TableCopyPipeline::ReadTable(const TableCopyPlan& plan) {
                 CopyField(sourceField, field, blobBuffer);
                 CarriedValue& carried = row[k];
                 carried.destination = pairs[k].destination;
-                carried.assigned = field.Assigned();
+                carried.assigned = FieldValueAccess::Assigned(field);
                 // A value shown from the source row moves out of it rather
                 // than being copied: the source goes on to its next row.
-                carried.value.Swap(field.Shows(sourceField.Value()) ? sourceField.Value() : field.Value());
+                FieldValue& sourceValue = FieldValueAccess::Value(sourceField);
+                carried.value.Swap(field.Shows(sourceValue) ? sourceValue : FieldValueAccess::Value(field));
                 batchBytes += carried.value.text.size();
-                field.SetAssigned(false);
-                field.SetModified(false);
+                FieldValueAccess::SetAssigned(field, false);
+                FieldValueAccess::SetModified(field, false);
             }
             ++batch.rows;
             source_.Next();

@@ -38,7 +38,7 @@ public:
                 rows_.push_back(std::move(row));
             }
         } catch (const EDatabaseError& e) {
-            failure_ = e.Message();
+            failure_ = e;
         }
     }
 
@@ -47,9 +47,9 @@ public:
     bool Pop(std::span<FieldValue* const> row) {
         if (rows_.empty()) {
             if (!failure_) return false;
-            const std::string message = std::move(*failure_);
+            const EDatabaseError failure = std::move(*failure_);
             failure_.reset();
-            throw EDatabaseError(message);
+            throw failure;
         }
         for (std::size_t i = 0; i < row.size(); ++i) *row[i] = std::move(rows_.front()[i]);
         rows_.pop_front();
@@ -58,7 +58,7 @@ public:
 
 private:
     std::deque<std::vector<FieldValue>> rows_;
-    std::optional<std::string> failure_;  // what ended the rows read ahead
+    std::optional<EDatabaseError> failure_;  // what ended the rows read ahead, with its code
 };
 
 }  // namespace tunox

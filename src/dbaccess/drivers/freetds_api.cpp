@@ -18,9 +18,10 @@ TdsMessages* MessagesOf(DBPROCESS* process) {
     return openingConnection;
 }
 
-void Note(DBPROCESS* process, const std::string& text) {
+void Note(DBPROCESS* process, const std::string& text, int number) {
     TdsMessages* messages = MessagesOf(process);
     if (messages == nullptr) return;
+    if (messages->lastError.empty()) messages->lastErrorNumber = number;
     // A failed login reports "connection failed" once per attempt; once says it.
     if (("\n" + messages->lastError + "\n").find("\n" + text + "\n") != std::string::npos) return;
     if (!messages->lastError.empty()) messages->lastError += "\n";
@@ -40,13 +41,13 @@ int HandleError(DBPROCESS* process, int, int number, int osNumber, char* dbError
             text = messages->timeoutReason + "; " + text;
     // Without an operating-system error the text is "Success": no reason worth showing.
     if (osNumber > 0 && osError != nullptr && *osError != '\0') text += std::string(" (") + osError + ")";
-    Note(process, text);
+    Note(process, text, number);
     return INT_CANCEL;
 }
 
-int HandleMessage(DBPROCESS* process, DBINT, int, int severity, char* text, char*, char*, int) {
+int HandleMessage(DBPROCESS* process, DBINT number, int, int severity, char* text, char*, char*, int) {
     // Severity 10 and below is information ("Changed database context").
-    if (severity > 10 && text != nullptr) Note(process, text);
+    if (severity > 10 && text != nullptr) Note(process, text, static_cast<int>(number));
     return 0;
 }
 
@@ -90,16 +91,6 @@ FreeTdsApi::FreeTdsApi(std::unique_ptr<SharedLibrary> loaded) : library(std::mov
 FreeTdsApi::~FreeTdsApi() {
     exit();
     getUserData = nullptr;
-}
-
-std::shared_ptr<const FreeTdsApi> AcquireFreeTdsApi(const std::string& libraryLocation) {
-    static std::map<void*, std::weak_ptr<const FreeTdsApi>> loaded;
-    auto library = LoadClientLibrary(libraryLocation, DriverKind::DbLibrary);
-    void* handle = library->Handle();
-    if (auto existing = loaded[handle].lock()) return existing;
-    auto api = std::make_shared<const FreeTdsApi>(std::move(library));
-    loaded[handle] = api;
-    return api;
 }
 
 void SetOpeningConnectionMessages(TdsMessages* messages) { openingConnection = messages; }

@@ -22,6 +22,13 @@ namespace tunox {
 // Where the handlers write the messages of one connection.
 struct TdsMessages {
     std::string lastError;
+    // The number of the first message in lastError: the server's msgno or
+    // DB-Library's own error number; 0 while lastError is empty.
+    int lastErrorNumber = 0;
+    void Clear() {
+        lastError.clear();
+        lastErrorNumber = 0;
+    }
     // Put before DB-Library's own "connection timed out": which limit ran
     // out, and the property that sets it.
     std::string timeoutReason;
@@ -62,10 +69,6 @@ struct FreeTdsApi {
     decltype(&::dbdatlen) datlen;
     decltype(&::dbconvert) convert;
 };
-
-// The one FreeTdsApi of the library that `libraryLocation` (or the default
-// name) loads.
-std::shared_ptr<const FreeTdsApi> AcquireFreeTdsApi(const std::string& libraryLocation);
 
 // While a connection is opened no DBPROCESS exists yet: its messages go here.
 // Set for the duration of one open; single-threaded like the whole layer.

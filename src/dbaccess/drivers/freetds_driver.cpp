@@ -4,35 +4,36 @@
 
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
-#include "dbaccess/drivers/buffered_rows.h"
+#include "dbaccess/drivers/client_api.h"
 #include "dbaccess/drivers/driver_timeouts.h"
 #include "dbaccess/drivers/freetds_api.h"
 #include "dbaccess/drivers/freetds_values.h"
+#include "dbaccess/drivers/key_columns.h"
+#include "dbaccess/drivers/sql_text.h"
+#include "dbaccess/sql_parameters.h"
+#include "dbaccess/drivers/streaming_result.h"
 #include "util/text.h"
 
 namespace tunox {
 
 namespace {
 
-class TdsResult;
-
 // The server connection, shared by the connection object, its statements
-// and their results. `streaming` is the result still arriving, read ahead
+// and their results. The result still arriving is read ahead (MakeReady)
 // before another command is sent.
-struct TdsSession {
+struct TdsSession : StreamingSession {
     std::shared_ptr<const FreeTdsApi> api;
     DBPROCESS* process = nullptr;
     TdsMessages messages;
-    TdsResult* streaming = nullptr;
 
     ~TdsSession() {
         if (process != nullptr) api->close(process);
     }
-    void MakeReady();
     [[noreturn]] void Fail(const char* fallback) {
-        std::string message = messages.lastError.empty() ? fallback : messages.lastError;
-        messages.lastError.clear();
-        throw EDatabaseError(message);
+        EDatabaseError failure = messages.lastError.empty() ? EDatabaseError(fallback)
+                                                            : EDatabaseError(messages.lastError, messages.lastErrorNumber);
+        messages.Clear();
+        throw failure;
     }
     // A statement may fail without any DB-Library call returning FAIL
     // (an error after rows were sent): the server's message decides.
@@ -42,7 +43,7 @@ struct TdsSession {
     // Sends the statement; the caller then reads its results.
     void Send(const std::string& sql) {
         MakeReady();
-        messages.lastError.clear();
+        messages.Clear();
         if (api->cmd(process, sql.c_str()) == FAIL || api->sqlexec(process) == FAIL)
             Fail("The statement could not be sent");
     }
@@ -50,9 +51,9 @@ struct TdsSession {
 
 using Session = std::shared_ptr<TdsSession>;
 
-class TdsResult : public DriverResult {
+class TdsResult : public StreamingResult {
 public:
-    explicit TdsResult(Session session) : session_(std::move(session)) {
+    explicit TdsResult(const Session& session) : StreamingResult(session), session_(session) {
         const FreeTdsApi& api = *session_->api;
         DBPROCESS* process = session_->process;
         // The first result that has columns; statements before it (SET ...) have none.
@@ -60,7 +61,7 @@ public:
             const RETCODE rc = api.results(process);
             if (rc == FAIL) session_->Fail("The statement failed");
             if (rc == NO_MORE_RESULTS) {
-                ended_ = true;
+                End();
                 session_->FailOnServerError();
                 return;
             }
@@ -73,11 +74,11 @@ public:
             types_.push_back(type);
             columns_.push_back({api.colname(process, i), TdsColumnKind(type, api.collen(process, i))});
         }
-        session_->streaming = this;
+        StartStreaming();
     }
 
     ~TdsResult() override {
-        if (!ended_) {
+        if (!Ended()) {
             // DB-Library's cancel waits for the server's acknowledgement, so
             // the connection is clean for the next command.
             session_->api->cancel(session_->process);
@@ -85,23 +86,8 @@ public:
         }
     }
 
-    const std::vector<ColumnInfo>& Columns() const override { return columns_; }
-
-    bool Fetch(std::span<FieldValue* const> row) override {
-        if (!buffer_.Empty()) return buffer_.Pop(row);
-        if (ended_) return false;
-        return ReadFromServer(row);
-    }
-
-    // Reads the rest of the result into memory, so that another statement
-    // can be sent. A failure of this result is kept for its own reader,
-    // after the rows that came before it: the other statement is not its concern.
-    void ReadAhead() {
-        buffer_.ReadAll(columns_.size(), [this](auto row) { return !ended_ && ReadFromServer(row); });
-    }
-
 private:
-    bool ReadFromServer(std::span<FieldValue* const> row) {
+    bool ReadFromServer(std::span<FieldValue* const> row) override {
         const FreeTdsApi& api = *session_->api;
         DBPROCESS* process = session_->process;
         const STATUS status = api.nextrow(process);
@@ -229,29 +215,21 @@ private:
         value.SetFloat(TdsDateTimeNumber(raw.date, type == SYBMSDATE ? 0 : ms));
     }
 
-    void End() {
-        ended_ = true;
-        if (session_->streaming == this) session_->streaming = nullptr;
-    }
-
     Session session_;
-    std::vector<ColumnInfo> columns_;
     std::vector<int> types_;
-    bool ended_ = false;
-    BufferedRows buffer_;
 };
 
-void TdsSession::MakeReady() {
-    if (streaming != nullptr) streaming->ReadAhead();
-}
-
-// DB-Library binds nothing: the statement text arrives with its values
-// already written as literals.
+// DB-Library binds nothing: Bind writes the values into the statement's
+// text, each as a correctly escaped literal, and only here.
 class TdsStatement : public DriverStatement {
 public:
-    TdsStatement(Session session, std::string sql) : session_(std::move(session)), sql_(std::move(sql)) {}
+    TdsStatement(Session session, std::string sql) : session_(std::move(session)), sql_(std::move(sql)) {
+        text_.pieces.push_back(sql_);
+    }
+    // The text is whole once its values are bound.
+    TdsStatement(Session session, ParsedStatement text) : session_(std::move(session)), text_(std::move(text)) {}
 
-    void Bind(std::span<const BoundValue>) override {}
+    void Bind(std::span<const BoundValue> values) override { sql_ = RenderWithLiterals(text_, values, TdsLiteral); }
 
     std::int64_t Execute() override {
         const FreeTdsApi& api = *session_->api;
@@ -279,6 +257,7 @@ public:
 private:
     Session session_;
     std::string sql_;
+    ParsedStatement text_;  // the text around the values
 };
 
 // The TDS protocol version a "tds_version" property names, e.g. "7.4".
@@ -314,7 +293,7 @@ private:
 class TdsConnection : public DriverConnection {
 public:
     explicit TdsConnection(const TZConnection& settings) : session_(std::make_shared<TdsSession>()) {
-        session_->api = AcquireFreeTdsApi(settings.LibraryLocation);
+        session_->api = AcquireClientApi<FreeTdsApi>(settings.LibraryLocation, DriverKind::DbLibrary);
         const FreeTdsApi& api = *session_->api;
         Login login(api);
         login.Set(DBSETUSER, settings.User);
@@ -367,36 +346,26 @@ public:
     }
 
     PlaceholderStyle Placeholders() const override { return PlaceholderStyle::Literal; }
-    std::string Literal(const BoundValue& value) const override { return TdsLiteral(value); }
 
     std::unique_ptr<DriverStatement> Prepare(const std::string& sql, int) override {
         return std::make_unique<TdsStatement>(session_, sql);
     }
-
-    std::string QuoteIdentifier(std::string_view name) const override {
-        std::string quoted = "[";
-        for (char c : name) {
-            if (c == ']') quoted += ']';
-            quoted += c;
-        }
-        return quoted + ']';
+    std::unique_ptr<DriverStatement> PrepareParsed(const ParsedStatement& statement) override {
+        return std::make_unique<TdsStatement>(session_, statement);
     }
 
+    std::string QuoteIdentifier(std::string_view name) const override { return QuotedIdentifier(name, '[', ']'); }
+
     std::vector<std::string> PrimaryKeyColumns(std::string_view, std::string_view tableName) override {
-        FieldValue table;
-        table.SetText(tableName);
         TdsStatement statement(session_,
-                               "SELECT k.COLUMN_NAME FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS t "
-                               "JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE k ON k.CONSTRAINT_NAME = t.CONSTRAINT_NAME "
-                               "AND k.TABLE_SCHEMA = t.TABLE_SCHEMA AND k.TABLE_NAME = t.TABLE_NAME "
-                               "WHERE t.CONSTRAINT_TYPE = 'PRIMARY KEY' AND t.TABLE_NAME = " +
-                                   TdsLiteral({&table, ftUnknown}) + " ORDER BY k.ORDINAL_POSITION");
-        auto result = statement.Open();
-        std::vector<std::string> key;
-        FieldValue name;
-        FieldValue* row[] = {&name};
-        while (result->Fetch(row)) key.push_back(name.text);
-        return key;
+                               ParsedStatement{{"SELECT k.COLUMN_NAME FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS t "
+                                                "JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE k ON k.CONSTRAINT_NAME = "
+                                                "t.CONSTRAINT_NAME AND k.TABLE_SCHEMA = t.TABLE_SCHEMA AND "
+                                                "k.TABLE_NAME = t.TABLE_NAME WHERE t.CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                                                "AND t.TABLE_NAME = ",
+                                                " ORDER BY k.ORDINAL_POSITION"},
+                                               {"table"}});
+        return ReadKeyColumns(statement, tableName);
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <sybdb.h>
 
+#include "dbaccess/drivers/sql_text.h"
 #include "dbaccess/drivers/value_text.h"
 #include "util/date_time_number.h"
 #include "util/text.h"
@@ -35,15 +36,7 @@ std::string TdsLiteral(const BoundValue& bound) {
             return text;
         }
         case FieldValue::Text: return Quoted(v.text);
-        case FieldValue::Bytes: {
-            static const char digits[] = "0123456789ABCDEF";
-            std::string hex = "0x";
-            for (unsigned char c : v.text) {
-                hex += digits[c >> 4];
-                hex += digits[c & 15];
-            }
-            return hex;
-        }
+        case FieldValue::Bytes: return "0x" + HexDigits(v.text);
     }
     return "NULL";
 }

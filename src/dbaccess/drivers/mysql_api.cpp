@@ -1,7 +1,5 @@
 #include "dbaccess/drivers/mysql_api.h"
 
-#include <map>
-
 #include "dbaccess/database_error.h"
 
 namespace tunox {
@@ -45,16 +43,5 @@ MysqlApi::MysqlApi(std::unique_ptr<SharedLibrary> loaded) : library(std::move(lo
 }
 
 MysqlApi::~MysqlApi() { server_end(); }
-
-std::shared_ptr<const MysqlApi> AcquireMysqlApi(const std::string& libraryLocation) {
-    // Keyed by the loader's handle: two names of one file are one library.
-    static std::map<void*, std::weak_ptr<const MysqlApi>> loaded;
-    auto library = LoadClientLibrary(libraryLocation, DriverKind::MySql);
-    void* handle = library->Handle();
-    if (auto existing = loaded[handle].lock()) return existing;
-    auto api = std::make_shared<const MysqlApi>(std::move(library));
-    loaded[handle] = api;
-    return api;
-}
 
 }  // namespace tunox

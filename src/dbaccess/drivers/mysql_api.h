@@ -15,7 +15,7 @@ namespace tunox {
 
 // Initialises the client library when loaded and ends it when the last
 // user goes: libmariadb keeps process-wide state (TLS library, character
-// sets) that only mysql_server_end releases. Shared through AcquireMysqlApi.
+// sets) that only mysql_server_end releases. Shared through AcquireClientApi.
 struct MysqlApi {
     explicit MysqlApi(std::unique_ptr<SharedLibrary> loaded);
     ~MysqlApi();
@@ -56,9 +56,5 @@ struct MysqlApi {
     decltype(&::mysql_stmt_errno) stmt_errno;
     decltype(&::mysql_get_server_info) get_server_info;
 };
-
-// The one MysqlApi of the client library that `libraryLocation` (or the
-// default names) loads; every connection over the same library shares it.
-std::shared_ptr<const MysqlApi> AcquireMysqlApi(const std::string& libraryLocation);
 
 }  // namespace tunox

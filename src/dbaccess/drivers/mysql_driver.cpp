@@ -3,22 +3,25 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
-#include "dbaccess/drivers/buffered_rows.h"
+#include "dbaccess/drivers/client_api.h"
 #include "dbaccess/drivers/driver_timeouts.h"
 #include "dbaccess/drivers/mysql_api.h"
 #include "dbaccess/drivers/mysql_column_kind.h"
 #include "dbaccess/drivers/mysql_time_value.h"
+#include "dbaccess/drivers/streaming_result.h"
+#include "dbaccess/drivers/key_columns.h"
+#include "dbaccess/drivers/sql_text.h"
 #include "dbaccess/drivers/value_text.h"
+#include "dbaccess/sql_parameters.h"
 #include "util/text.h"
 
 namespace tunox {
 
 namespace {
-
-class MyResult;
 
 // An error of the client library or the server as reported: its text and
 // number ("Query execution was interrupted (error 1317)").
@@ -39,42 +42,40 @@ struct ServerWait {
 };
 
 // The server connection, shared by the connection object, its statements
-// and their results. The protocol carries one command at a time:
-// `streaming` is the result still arriving, read ahead before another
-// command is sent.
-struct MySession {
+// and their results. The protocol carries one command at a time: the
+// result still arriving is read ahead (MakeReady) before another is sent.
+struct MySession : StreamingSession {
     std::shared_ptr<const MysqlApi> api;
     MYSQL* mysql = nullptr;
-    MyResult* streaming = nullptr;
     unsigned int readTimeout = kDefaultInactivityTimeoutSeconds;
     ServerWait wait;
 
     ~MySession() {
         if (mysql != nullptr) api->close(mysql);
     }
-    void MakeReady();
     void StartWait(unsigned int seconds, const char* property) {
         wait = {std::chrono::steady_clock::now(), seconds, property};
     }
     // Every statement call waits under the read timeout.
     void StartReading() { StartWait(readTimeout, "read_timeout"); }
-    std::string ConnectionError() const {
+    // The connection's last error, with its number as the code.
+    EDatabaseError ConnectionError() const {
         const unsigned int number = api->errnum(mysql);
         std::string message = ErrorText(number, api->error(mysql));
         constexpr unsigned int kServerLost = 2013;  // CR_SERVER_LOST
         if (number == kServerLost && wait.seconds > 0 &&
             std::chrono::steady_clock::now() - wait.start >= std::chrono::seconds(wait.seconds))
             message = InactivityTimeoutMessage(static_cast<int>(wait.seconds), wait.property) + "; " + message;
-        return message;
+        return EDatabaseError(message, static_cast<int>(number));
     }
     // The client library notes some errors of a statement on the connection
     // alone: a server error or a lost connection while its rows stream in.
-    std::string StatementError(MYSQL_STMT* stmt) const {
+    EDatabaseError StatementError(MYSQL_STMT* stmt) const {
         if (const unsigned int number = api->stmt_errno(stmt); number != 0)
-            return ErrorText(number, api->stmt_error(stmt));
+            return EDatabaseError(ErrorText(number, api->stmt_error(stmt)), static_cast<int>(number));
         return ConnectionError();
     }
-    [[noreturn]] void Fail() const { throw EDatabaseError(ConnectionError()); }
+    [[noreturn]] void Fail() const { throw ConnectionError(); }
 };
 
 using Session = std::shared_ptr<MySession>;
@@ -100,13 +101,13 @@ struct ColumnBuffer {
     my_bool error = 0;
 };
 
-class MyResult : public DriverResult {
+class MyResult : public StreamingResult {
 public:
-    MyResult(Session session, MYSQL_STMT* stmt) : session_(std::move(session)), stmt_(stmt) {
+    MyResult(const Session& session, MYSQL_STMT* stmt) : StreamingResult(session), session_(session), stmt_(stmt) {
         const MysqlApi& api = *session_->api;
         metadata_ = api.stmt_result_metadata(stmt_);
         if (metadata_ == nullptr) {
-            ended_ = true;  // a statement without a result
+            End();  // a statement without a result
             api.stmt_free_result(stmt_);
             return;
         }
@@ -121,26 +122,12 @@ public:
             SetUpColumn(field, columns_.back().type, buffers_[i], binds_[i]);
         }
         if (api.stmt_bind_result(stmt_, binds_.data()) != 0) Fail();
-        session_->streaming = this;
+        StartStreaming();
     }
 
     ~MyResult() override {
         // Frees the rest of the rows and the statement's result on the server side.
         Finish();
-    }
-
-    const std::vector<ColumnInfo>& Columns() const override { return columns_; }
-
-    bool Fetch(std::span<FieldValue* const> row) override {
-        if (!buffer_.Empty()) return buffer_.Pop(row);
-        if (ended_) return false;
-        return ReadFromServer(row);
-    }
-
-    // Reads the rest of the rows into memory and frees the connection; a
-    // failure is kept for this result's reader (BufferedRows).
-    void ReadAhead() {
-        buffer_.ReadAll(columns_.size(), [this](auto row) { return !ended_ && ReadFromServer(row); });
     }
 
 private:
@@ -194,7 +181,7 @@ private:
         }
     }
 
-    bool ReadFromServer(std::span<FieldValue* const> row) {
+    bool ReadFromServer(std::span<FieldValue* const> row) override {
         const MysqlApi& api = *session_->api;
         session_->StartReading();
         const int rc = api.stmt_fetch(stmt_);
@@ -203,9 +190,9 @@ private:
             return false;
         }
         if (rc != 0 && rc != MYSQL_DATA_TRUNCATED) {
-            const std::string message = session_->StatementError(stmt_);
+            const EDatabaseError failure = session_->StatementError(stmt_);
             Finish();
-            throw EDatabaseError(message);
+            throw failure;
         }
         bool rebind = false;
         for (std::size_t i = 0; i < row.size(); ++i) {
@@ -265,29 +252,44 @@ private:
     void Finish() {
         if (metadata_ != nullptr) session_->api->free_result(metadata_);
         metadata_ = nullptr;
-        if (!ended_) session_->api->stmt_free_result(stmt_);
-        ended_ = true;
-        if (session_->streaming == this) session_->streaming = nullptr;
+        if (!Ended()) session_->api->stmt_free_result(stmt_);
+        End();
     }
 
     [[noreturn]] void Fail() {
-        const std::string message = session_->StatementError(stmt_);
+        const EDatabaseError failure = session_->StatementError(stmt_);
         Finish();
-        throw EDatabaseError(message);
+        throw failure;
     }
 
     Session session_;
     MYSQL_STMT* stmt_;
     MYSQL_RES* metadata_ = nullptr;
-    std::vector<ColumnInfo> columns_;
     std::vector<ColumnBuffer> buffers_;
     std::vector<MYSQL_BIND> binds_;
-    bool ended_ = false;
-    BufferedRows buffer_;
 };
 
-void MySession::MakeReady() {
-    if (streaming != nullptr) streaming->ReadAhead();
+// A value as an SQL literal, escaped by the client library itself, which
+// knows the connection's character set and the server's quoting rules.
+std::string MysqlLiteral(const MySession& session, const BoundValue& bound) {
+    const auto quoted = [&session](const std::string& text) {
+        std::string escaped(text.size() * 2 + 1, '\0');
+        const unsigned long length =
+            session.api->real_escape_string(session.mysql, escaped.data(), text.data(), text.size());
+        escaped.resize(length);
+        return "'" + escaped + "'";
+    };
+    const FieldValue& v = *bound.value;
+    switch (v.kind) {
+        case FieldValue::Null: return "NULL";
+        case FieldValue::Integer: return std::to_string(v.integer);
+        case FieldValue::Float:
+            if (!IsDateTimeKind(bound.target)) return ExactFloatText(v.number);
+            return quoted(DateTimeTextFor(v.number, bound.target));
+        case FieldValue::Text: return quoted(v.text);
+        case FieldValue::Bytes: return "X'" + HexDigits(v.text) + "'";
+    }
+    return "NULL";
 }
 
 // A statement: prepared on the server when it has parameters or returns
@@ -297,20 +299,29 @@ class MyStatement : public DriverStatement {
 public:
     MyStatement(Session session, std::string sql, int parameterCount)
         : session_(std::move(session)), sql_(std::move(sql)), parameterCount_(parameterCount) {}
+    // A statement that takes no placeholders: Bind writes its values into
+    // its text as literals, which makes the text whole.
+    MyStatement(Session session, const ParsedStatement& literalText)
+        : session_(std::move(session)), literalText_(literalText), parameterCount_(0) {}
 
     ~MyStatement() override {
         if (stmt_ == nullptr) return;
         // A result of this statement that is still streaming is read ahead
         // (its failure kept for its reader) before the statement goes.
+        // Only memory for the rows read ahead can fail; the statement goes all the same.
         try {
             session_->MakeReady();
         } catch (...) {
-            // Memory for the rows read ahead; the statement goes all the same.
         }
         session_->api->stmt_close(stmt_);
     }
 
-    void Bind(std::span<const BoundValue> values) override { values_.assign(values.begin(), values.end()); }
+    void Bind(std::span<const BoundValue> values) override {
+        if (!literalText_) return values_.assign(values.begin(), values.end());
+        const MySession& session = *session_;
+        sql_ = RenderWithLiterals(*literalText_, values,
+                                  [&session](const BoundValue& value) { return MysqlLiteral(session, value); });
+    }
 
     std::int64_t Execute() override {
         const MysqlApi& api = *session_->api;
@@ -406,10 +417,11 @@ private:
         bind.length = &lengths_[i];
     }
 
-    [[noreturn]] void FailStatement() const { throw EDatabaseError(session_->StatementError(stmt_)); }
+    [[noreturn]] void FailStatement() const { throw session_->StatementError(stmt_); }
 
     Session session_;
     std::string sql_;
+    std::optional<ParsedStatement> literalText_;
     int parameterCount_;
     MYSQL_STMT* stmt_ = nullptr;
     std::vector<BoundValue> values_;
@@ -431,7 +443,7 @@ std::string CharacterSetOf(const std::string& codepage) {
 class MyConnection : public DriverConnection {
 public:
     explicit MyConnection(const TZConnection& settings) : session_(std::make_shared<MySession>()) {
-        session_->api = AcquireMysqlApi(settings.LibraryLocation);
+        session_->api = AcquireClientApi<MysqlApi>(settings.LibraryLocation, DriverKind::MySql);
         const MysqlApi& api = *session_->api;
         session_->mysql = api.init(nullptr);
         MYSQL* mysql = session_->mysql;
@@ -492,44 +504,15 @@ public:
         return std::make_unique<MyStatement>(session_, sql, parameterCount);
     }
 
-    // The pattern of SHOW ... LIKE must be a literal in MySQL's grammar.
-    bool CanBindParametersIn(std::string_view sql) const override {
-        const std::string start = UpperCaseAscii(Trim(sql.substr(0, 16)));
-        return !StartsWith(start, "SHOW");
+    // The pattern of SHOW ... LIKE must be a literal in MySQL's grammar:
+    // there the values are written into the text when they are bound.
+    std::unique_ptr<DriverStatement> PrepareParsed(const ParsedStatement& statement) override {
+        const std::string start = UpperCaseAscii(Trim(std::string_view(statement.pieces.front()).substr(0, 16)));
+        if (!StartsWith(start, "SHOW")) return DriverConnection::PrepareParsed(statement);
+        return std::make_unique<MyStatement>(session_, statement);
     }
 
-    // Escaped by the client library itself, which knows the connection's
-    // character set and the server's quoting rules.
-    std::string Literal(const BoundValue& bound) const override {
-        const FieldValue& v = *bound.value;
-        switch (v.kind) {
-            case FieldValue::Null: return "NULL";
-            case FieldValue::Integer: return std::to_string(v.integer);
-            case FieldValue::Float:
-                if (!IsDateTimeKind(bound.target)) return ExactFloatText(v.number);
-                return Quoted(DateTimeTextFor(v.number, bound.target));
-            case FieldValue::Text: return Quoted(v.text);
-            case FieldValue::Bytes: {
-                static const char digits[] = "0123456789ABCDEF";
-                std::string hex = "X'";
-                for (unsigned char c : v.text) {
-                    hex += digits[c >> 4];
-                    hex += digits[c & 15];
-                }
-                return hex + "'";
-            }
-        }
-        return "NULL";
-    }
-
-    std::string QuoteIdentifier(std::string_view name) const override {
-        std::string quoted = "`";
-        for (char c : name) {
-            if (c == '`') quoted += '`';
-            quoted += c;
-        }
-        return quoted + '`';
-    }
+    std::string QuoteIdentifier(std::string_view name) const override { return QuotedIdentifier(name, '`', '`'); }
 
     std::vector<std::string> PrimaryKeyColumns(std::string_view, std::string_view tableName) override {
         MyStatement statement(session_,
@@ -537,27 +520,10 @@ public:
                               "DATABASE() AND TABLE_NAME = ? AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY "
                               "ORDINAL_POSITION",
                               1);
-        FieldValue table;
-        table.SetText(tableName);
-        const BoundValue bound{&table, ftUnknown};
-        statement.Bind({&bound, 1});
-        auto result = statement.Open();
-        std::vector<std::string> key;
-        FieldValue name;
-        FieldValue* row[] = {&name};
-        while (result->Fetch(row)) key.push_back(name.text);
-        return key;
+        return ReadKeyColumns(statement, tableName);
     }
 
 private:
-    std::string Quoted(const std::string& text) const {
-        std::string escaped(text.size() * 2 + 1, '\0');
-        const unsigned long length =
-            session_->api->real_escape_string(session_->mysql, escaped.data(), text.data(), text.size());
-        escaped.resize(length);
-        return "'" + escaped + "'";
-    }
-
     static int SslSlot(const std::string& name) {
         const char* names[] = {"ssl_key", "ssl_cert", "ssl_ca", "ssl_capath", "ssl_cipher"};
         for (int i = 0; i < 5; ++i)

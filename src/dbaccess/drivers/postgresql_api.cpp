@@ -2,8 +2,7 @@
 
 namespace tunox {
 
-PostgresApi::PostgresApi(const std::string& libraryLocation)
-    : library(LoadClientLibrary(libraryLocation, DriverKind::PostgreSql)) {
+PostgresApi::PostgresApi(std::unique_ptr<SharedLibrary> loaded) : library(std::move(loaded)) {
     const SharedLibrary& l = *library;
     l.Load(connectdbParams, "PQconnectdbParams");
     l.Load(conndefaults, "PQconndefaults");
@@ -25,6 +24,7 @@ PostgresApi::PostgresApi(const std::string& libraryLocation)
     l.Load(isBusy, "PQisBusy");
     l.Load(resultStatus, "PQresultStatus");
     l.Load(resultErrorMessage, "PQresultErrorMessage");
+    l.Load(resultErrorField, "PQresultErrorField");
     l.Load(clear, "PQclear");
     l.Load(ntuples, "PQntuples");
     l.Load(nfields, "PQnfields");

@@ -12,7 +12,7 @@
 namespace tunox {
 
 struct PostgresApi {
-    explicit PostgresApi(const std::string& libraryLocation);
+    explicit PostgresApi(std::unique_ptr<SharedLibrary> loaded);
 
     std::unique_ptr<SharedLibrary> library;
     decltype(&::PQconnectdbParams) connectdbParams;
@@ -35,6 +35,7 @@ struct PostgresApi {
     decltype(&::PQisBusy) isBusy;
     decltype(&::PQresultStatus) resultStatus;
     decltype(&::PQresultErrorMessage) resultErrorMessage;
+    decltype(&::PQresultErrorField) resultErrorField;
     decltype(&::PQclear) clear;
     decltype(&::PQntuples) ntuples;
     decltype(&::PQnfields) nfields;

@@ -6,12 +6,14 @@
 
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
-#include "dbaccess/drivers/buffered_rows.h"
+#include "dbaccess/drivers/client_api.h"
 #include "dbaccess/drivers/driver_timeouts.h"
+#include "dbaccess/drivers/key_columns.h"
 #include "dbaccess/drivers/postgresql_api.h"
 #include "dbaccess/drivers/postgresql_binary_values.h"
 #include "dbaccess/drivers/postgresql_values.h"
 #include "dbaccess/drivers/socket_wait.h"
+#include "dbaccess/drivers/streaming_result.h"
 #include "dbaccess/drivers/value_text.h"
 #include "util/text.h"
 
@@ -19,9 +21,13 @@ namespace tunox {
 
 namespace {
 
-class PgResult;
-
 std::string TrimMessage(const char* message) { return Trim(message != nullptr ? message : ""); }
+
+// The failure that a result reports: the server's message and its SQLSTATE.
+EDatabaseError ResultFailure(const PostgresApi& api, const PGresult* result) {
+    const char* state = api.resultErrorField(result, PG_DIAG_SQLSTATE);
+    return EDatabaseError(TrimMessage(api.resultErrorMessage(result)), std::string(state != nullptr ? state : ""));
+}
 
 // libpq has no limit on the server's silence of its own: this property,
 // ours, sets it. libpq's own connect_timeout limits the connect.
@@ -37,7 +43,7 @@ public:
     PGresult* get() const { return result_; }
     void reset(PGresult* result) { api_.clear(std::exchange(result_, result)); }
     ExecStatusType Status() const { return api_.resultStatus(result_); }
-    std::string Error() const { return TrimMessage(api_.resultErrorMessage(result_)); }
+    EDatabaseError Failure() const { return ResultFailure(api_, result_); }
 
 private:
     const PostgresApi& api_;
@@ -46,18 +52,17 @@ private:
 
 // The server connection, shared by the connection object, its statements
 // and their results, so it is closed only after the last of them is gone.
-// libpq carries one command at a time: `streaming` is the result still
-// arriving, which must be read ahead before another command is sent.
+// libpq carries one command at a time: the result still arriving must be
+// read ahead (MakeReady) before another command is sent.
 //
 // Every result is awaited here, on the connection's socket, never in a
 // blocking libpq call: a server that sends nothing for `readTimeout`
 // seconds fails the command. The connection is then given up (`lost`):
 // what the server may still send belongs to nobody, so every later use of
 // it fails at once with the same reason, and nothing waits on it again.
-struct PgSession {
+struct PgSession : StreamingSession {
     std::shared_ptr<const PostgresApi> api;
     PGconn* conn = nullptr;
-    PgResult* streaming = nullptr;
     int statementCount = 0;
     int readTimeout = kDefaultInactivityTimeoutSeconds;
     std::string lost;
@@ -65,7 +70,12 @@ struct PgSession {
     ~PgSession() {
         if (conn != nullptr) api->finish(conn);
     }
-    void MakeReady();
+    // Frees the connection for the next command, which fails at once when
+    // the connection was given up.
+    void MakeReady() {
+        StreamingSession::MakeReady();
+        if (!lost.empty()) throw EDatabaseError(lost);
+    }
     [[noreturn]] void FailConnection() const { throw EDatabaseError(TrimMessage(api->errorMessage(conn))); }
 
     // The command's next result once libpq has it whole; null after its last.
@@ -118,7 +128,7 @@ private:
         while (PGresult* next = NextResult()) last.reset(next);
         if (last.get() == nullptr) FailConnection();
         const ExecStatusType status = last.Status();
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw EDatabaseError(last.Error());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw last.Failure();
     }
 
     [[noreturn]] void GiveUp(std::string reason) {
@@ -129,19 +139,19 @@ private:
 
 using Session = std::shared_ptr<PgSession>;
 
-class PgResult : public DriverResult {
+class PgResult : public StreamingResult {
 public:
     // `binary`: the values arrive in the binary format (ReadsInBinary).
-    PgResult(Session session, bool binary) : session_(std::move(session)), binary_(binary) {
+    PgResult(const Session& session, bool binary) : StreamingResult(session), session_(session), binary_(binary) {
         const PostgresApi& api = *session_->api;
         PGresult* first = session_->NextResult();
         if (first == nullptr) session_->FailConnection();
         const ExecStatusType status = api.resultStatus(first);
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const std::string message = TrimMessage(api.resultErrorMessage(first));
+            const EDatabaseError failure = ResultFailure(api, first);
             api.clear(first);
             Drain();
-            throw EDatabaseError(message);
+            throw failure;
         }
         const int count = api.nfields(first);
         for (int i = 0; i < count; ++i) {
@@ -150,38 +160,19 @@ public:
             columns_.push_back({api.fname(first, i), PostgresColumnKind(type)});
         }
         pending_ = first;
-        session_->streaming = this;
+        StartStreaming();
     }
 
     ~PgResult() override {
         if (pending_ != nullptr) session_->api->clear(pending_);
         // Closed before the end: the rest is read and dropped. A cancel
-        // request could race with the connection's next command.
-        if (!ended_) {
-            try {
-                Drain();
-            } catch (const EDatabaseError&) {
-                // The connection is lost; the next command says so.
-            }
-        }
-    }
-
-    const std::vector<ColumnInfo>& Columns() const override { return columns_; }
-
-    bool Fetch(std::span<FieldValue* const> row) override {
-        if (!buffer_.Empty()) return buffer_.Pop(row);
-        if (ended_) return false;
-        return ReadFromServer(row);
-    }
-
-    // Reads the rest of the rows into memory and frees the connection; a
-    // failure is kept for this result's reader (BufferedRows).
-    void ReadAhead() {
-        buffer_.ReadAll(columns_.size(), [this](auto row) { return !ended_ && ReadFromServer(row); });
+        // request could race with the connection's next command. A failure
+        // means the connection is lost; its next command says so.
+        if (!Ended()) WithoutThrowing([this] { Drain(); });
     }
 
 private:
-    bool ReadFromServer(std::span<FieldValue* const> row) {
+    bool ReadFromServer(std::span<FieldValue* const> row) override {
         const PostgresApi& api = *session_->api;
         PGresult* raw = std::exchange(pending_, nullptr);
         if (raw == nullptr) {
@@ -218,9 +209,9 @@ private:
             Drain();
             return false;
         }
-        const std::string message = result.Error();
+        const EDatabaseError failure = result.Failure();
         Drain();
-        throw EDatabaseError(message);
+        throw failure;
     }
 
     // Reads whatever the command still sends, so the connection is free.
@@ -229,24 +220,11 @@ private:
         while (PGresult* rest = session_->NextResult()) session_->api->clear(rest);
     }
 
-    void End() {
-        ended_ = true;
-        if (session_->streaming == this) session_->streaming = nullptr;
-    }
-
     Session session_;
     bool binary_;
-    std::vector<ColumnInfo> columns_;
     std::vector<PgOid> types_;
     PGresult* pending_ = nullptr;
-    bool ended_ = false;
-    BufferedRows buffer_;
 };
-
-void PgSession::MakeReady() {
-    if (streaming != nullptr) streaming->ReadAhead();
-    if (!lost.empty()) throw EDatabaseError(lost);
-}
 
 // Parameter values in libpq's form: text for everything except bytes,
 // which travel in binary so no escaping is needed. Types are left to the
@@ -372,7 +350,7 @@ std::set<std::string> ConninfoKeywords(const PostgresApi& api) {
 class PgConnection : public DriverConnection {
 public:
     explicit PgConnection(const TZConnection& settings) : session_(std::make_shared<PgSession>()) {
-        session_->api = std::make_shared<const PostgresApi>(settings.LibraryLocation);
+        session_->api = AcquireClientApi<PostgresApi>(settings.LibraryLocation, DriverKind::PostgreSql);
         const PostgresApi& api = *session_->api;
 
         // Each setting as a keyword and value of its own: libpq never parses
@@ -420,30 +398,12 @@ public:
         return std::make_unique<PgStatement>(session_, sql);
     }
 
-    std::string QuoteIdentifier(std::string_view name) const override {
-        std::string quoted = "\"";
-        for (char c : name) {
-            if (c == '"') quoted += '"';
-            quoted += c;
-        }
-        return quoted + '"';
-    }
-
     std::vector<std::string> PrimaryKeyColumns(std::string_view tableAsWritten, std::string_view) override {
         PgStatement statement(session_,
                               "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
                               "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = $1::regclass AND i.indisprimary "
                               "ORDER BY array_position(i.indkey::int2[], a.attnum)");
-        FieldValue table;
-        table.SetText(tableAsWritten);
-        const BoundValue bound{&table, ftUnknown};
-        statement.Bind({&bound, 1});
-        auto result = statement.Open();
-        std::vector<std::string> key;
-        FieldValue name;
-        FieldValue* row[] = {&name};
-        while (result->Fetch(row)) key.push_back(name.text);
-        return key;
+        return ReadKeyColumns(statement, tableAsWritten);
     }
 
 private:

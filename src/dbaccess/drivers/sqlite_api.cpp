@@ -2,8 +2,7 @@
 
 namespace tunox {
 
-SqliteApi::SqliteApi(const std::string& libraryLocation)
-    : library(LoadClientLibrary(libraryLocation, DriverKind::Sqlite)) {
+SqliteApi::SqliteApi(std::unique_ptr<SharedLibrary> loaded) : library(std::move(loaded)) {
     const SharedLibrary& l = *library;
     l.Load(open_v2, "sqlite3_open_v2");
     l.Load(close_v2, "sqlite3_close_v2");

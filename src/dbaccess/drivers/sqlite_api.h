@@ -12,7 +12,7 @@
 namespace tunox {
 
 struct SqliteApi {
-    explicit SqliteApi(const std::string& libraryLocation);
+    explicit SqliteApi(std::unique_ptr<SharedLibrary> loaded);
 
     std::unique_ptr<SharedLibrary> library;
     decltype(&::sqlite3_open_v2) open_v2;

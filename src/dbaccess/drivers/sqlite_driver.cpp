@@ -7,6 +7,8 @@
 
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
+#include "dbaccess/drivers/client_api.h"
+#include "dbaccess/drivers/key_columns.h"
 #include "dbaccess/drivers/sqlite_api.h"
 #include "dbaccess/drivers/sqlite_column_kind.h"
 #include "dbaccess/drivers/value_text.h"
@@ -23,14 +25,15 @@ using Api = std::shared_ptr<const SqliteApi>;
 // file-size limit, a medium error, a lost network mount).
 [[noreturn]] void Fail(const SqliteApi& api, sqlite3* db) {
     std::string message = api.errmsg(db);
-    const int primary = api.extended_errcode(db) & 0xFF;
+    const int code = api.extended_errcode(db);
+    const int primary = code & 0xFF;
     const int error = api.system_errno != nullptr ? api.system_errno(db) : 0;
     // Only where the failing call is the write or read itself: after a
     // failed open SQLite has tried several calls, and the last one's error
     // would mislead.
     if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && error != 0)
         message += " (" + std::string(std::strerror(error)) + ")";
-    throw EDatabaseError(message);
+    throw EDatabaseError(message, code);
 }
 
 bool IsBlankTail(const char* tail) {
@@ -238,7 +241,7 @@ int StopWhenInterrupted(void*) { return Interrupted() ? 1 : 0; }
 class SqliteConnection : public DriverConnection {
 public:
     explicit SqliteConnection(const TZConnection& settings)
-        : api_(std::make_shared<const SqliteApi>(settings.LibraryLocation)) {
+        : api_(AcquireClientApi<SqliteApi>(settings.LibraryLocation, DriverKind::Sqlite)) {
         // No mutex of SQLite's own: a connection of this layer is used by
         // one thread at a time, and a table copy would otherwise take and
         // release the connection's lock for every value it binds.
@@ -246,8 +249,9 @@ public:
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const std::string message = db_ != nullptr ? api_->errmsg(db_) : "out of memory";
+            const int code = db_ != nullptr ? api_->extended_errcode(db_) : rc;
             api_->close_v2(db_);
-            throw EDatabaseError(message + " (" + settings.Database + ")");
+            throw EDatabaseError(message + " (" + settings.Database + ")", code);
         }
         // An interrupted run stops within the statement it is running.
         api_->progress_handler(db_, kInterruptionCheckSteps, StopWhenInterrupted, nullptr);
@@ -262,27 +266,9 @@ public:
         return std::make_unique<SqliteStatement>(api_, db_, sql);
     }
 
-    std::string QuoteIdentifier(std::string_view name) const override {
-        std::string quoted = "\"";
-        for (char c : name) {
-            if (c == '"') quoted += '"';
-            quoted += c;
-        }
-        return quoted + '"';
-    }
-
     std::vector<std::string> PrimaryKeyColumns(std::string_view, std::string_view tableName) override {
         SqliteStatement statement(api_, db_, "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
-        FieldValue table;
-        table.SetText(tableName);
-        const BoundValue bound{&table, ftUnknown};
-        statement.Bind({&bound, 1});
-        auto result = statement.Open();
-        std::vector<std::string> key;
-        FieldValue name;
-        FieldValue* row[] = {&name};
-        while (result->Fetch(row)) key.push_back(name.text);
-        return key;
+        return ReadKeyColumns(statement, tableName);
     }
 
 private:

@@ -7,10 +7,6 @@
 
 namespace tunox {
 
-bool IsDateTimeKind(TFieldType type) {
-    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
-}
-
 std::string ExactFloatText(double value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

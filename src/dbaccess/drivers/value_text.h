@@ -8,8 +8,6 @@
 
 namespace tunox {
 
-bool IsDateTimeKind(TFieldType type);
-
 // The shortest decimal text that reads back as exactly `value` ("-0" for -0.0).
 std::string ExactFloatText(double value);
 
