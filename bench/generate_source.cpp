@@ -82,8 +82,8 @@ Options ParseOptions(int argc, char** argv) {
     if (options.host.empty() || options.port == 0 || options.user.empty() || options.adminDatabase.empty())
         Usage("--host, --port, --user and --admin-database are needed");
     // The name goes into CREATE DATABASE as it stands.
-    if (options.database.empty() || options.database.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") !=
-                                        std::string::npos)
+    if (options.database.empty() ||
+        options.database.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
         Usage("--database must be lower-case letters, digits and _");
     if (options.rows < 0 || options.photoMegabytes < 0) Usage("--rows and --photo-mb must not be negative");
     if (const char* password = std::getenv("TUNOX_BENCH_PASSWORD")) options.password = password;
@@ -175,15 +175,16 @@ void Generate(const Options& options) {
         Exec(query, "COMMIT");
         rows += result.rows;
         bytes += result.statementBytes;
-        std::printf("  %-16s %9lld rows  %6.1f s\n", table->name.c_str(), static_cast<long long>(result.rows), SecondsSince(start));
+        std::printf("  %-16s %9lld rows  %6.1f s\n", table->name.c_str(), static_cast<long long>(result.rows),
+                    SecondsSince(start));
         std::fflush(stdout);
     }
     if (dialect == Dialect::PostgreSQL) {
         // Explicit IDs leave the ID sequences behind; new rows (the backup's
         // status record) must not collide with them.
         for (const TableModel& table : tables)
-            Exec(query, "SELECT setval(pg_get_serial_sequence('" + table.name + "', 'id'), MAX(id)) FROM " + table.name +
-                            " HAVING MAX(id) IS NOT NULL");
+            Exec(query, "SELECT setval(pg_get_serial_sequence('" + table.name + "', 'id'), MAX(id)) FROM " +
+                            table.name + " HAVING MAX(id) IS NOT NULL");
     }
     Exec(query, "INSERT INTO param (ParNr, ParName, ValText) VALUES (9000, '" + std::string(kMarkerName) + "', '" +
                     ScaleText(options) + "')");

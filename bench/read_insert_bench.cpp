@@ -194,9 +194,9 @@ int main(int argc, char** argv) try {
          "CREATE TABLE bench_rows (id INTEGER PRIMARY KEY, num DOUBLE, stamp DATETIME(3), payload VARCHAR(1000))",
          "INSERT INTO bench_rows SELECT seq, seq / 3e0, TIMESTAMP '2024-01-01 08:00:00' + INTERVAL seq * 997000 "
          "MICROSECOND, LEFT(REPEAT(MD5(seq), 32), 960) FROM seq_1_to_500000",
-         "MYSQL_PWD=" + myPassword + " mariadb --no-defaults --quick --batch -h " + Env("TUNOX_MYSQL_HOST") +
-             " -P " + Env("TUNOX_MYSQL_PORT") + " -u " + Env("TUNOX_MYSQL_USER") + " " +
-             Env("TUNOX_MYSQL_DATABASE") + " -e 'SELECT * FROM bench_rows' > /dev/null"},
+         "MYSQL_PWD=" + myPassword + " mariadb --no-defaults --quick --batch -h " + Env("TUNOX_MYSQL_HOST") + " -P " +
+             Env("TUNOX_MYSQL_PORT") + " -u " + Env("TUNOX_MYSQL_USER") + " " + Env("TUNOX_MYSQL_DATABASE") +
+             " -e 'SELECT * FROM bench_rows' > /dev/null"},
     };
 
     std::printf("Reading %d rows of about 1 KB (best of %d runs)\n", kRows, kRuns);

@@ -147,7 +147,9 @@ std::uint64_t Extract(const std::string& backup, const std::string& rows) {
                                 : 8;
                 out.Byte(static_cast<unsigned char>(type));
                 switch (type) {
-                    case SQLITE_INTEGER: out.U64(static_cast<std::uint64_t>(sqlite3_column_int64(select.get(), c))); break;
+                    case SQLITE_INTEGER:
+                        out.U64(static_cast<std::uint64_t>(sqlite3_column_int64(select.get(), c)));
+                        break;
                     case SQLITE_FLOAT: {
                         const double value = sqlite3_column_double(select.get(), c);
                         out.Bytes(&value, sizeof value);
@@ -161,7 +163,8 @@ std::uint64_t Extract(const std::string& backup, const std::string& rows) {
                         out.Text(sqlite3_column_blob(select.get(), c),
                                  static_cast<std::size_t>(sqlite3_column_bytes(select.get(), c)));
                         break;
-                    default: break;  // NULL
+                    default:
+                        break;  // NULL
                 }
             }
             if (rowBytes > largest) largest = rowBytes;
@@ -275,7 +278,9 @@ void Insert(const std::string& rows, const std::string& target, bool indexesAfte
                         in.Text(value);
                         db.Check(sqlite3_bind_blob64(insert.get(), c + 1, value.data(), value.size(), SQLITE_STATIC));
                         break;
-                    default: db.Check(sqlite3_bind_null(insert.get(), c + 1)); break;
+                    default:
+                        db.Check(sqlite3_bind_null(insert.get(), c + 1));
+                        break;
                 }
             }
             db.Check(sqlite3_step(insert.get()));
@@ -300,8 +305,9 @@ int main(int argc, char** argv) try {
     } else if (mode == "insert" && (argc == 4 || indexesAfter)) {
         Insert(argv[2], argv[3], indexesAfter);
     } else {
-        std::fprintf(stderr, "usage: tunox_bench_sqlite_insert extract BACKUP.sq3 ROWS.bin\n"
-                             "       tunox_bench_sqlite_insert insert ROWS.bin NEW.sq3 [--indexes-after]\n");
+        std::fprintf(stderr,
+                     "usage: tunox_bench_sqlite_insert extract BACKUP.sq3 ROWS.bin\n"
+                     "       tunox_bench_sqlite_insert insert ROWS.bin NEW.sq3 [--indexes-after]\n");
         return 2;
     }
     return 0;

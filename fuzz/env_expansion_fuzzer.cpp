@@ -17,7 +17,9 @@ namespace {
 constexpr std::size_t kMaxEntries = 8;
 constexpr std::size_t kMaxValue = 24;
 
-std::size_t Count(std::string_view text, char c) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), c)); }
+std::size_t Count(std::string_view text, char c) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
+}
 
 bool IsNameLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
@@ -45,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t eq = entry.find('=');
         const std::string name = entry.substr(0, eq);
         const std::string value = eq == std::string::npos ? std::string() : entry.substr(eq + 1);
-        if (UpperCaseAscii(path).find(UpperCaseAscii("%" + name + "%")) != std::string::npos || path.find("$" + name) != std::string::npos) namesOne = true;
+        if (UpperCaseAscii(path).find(UpperCaseAscii("%" + name + "%")) != std::string::npos ||
+            path.find("$" + name) != std::string::npos)
+            namesOne = true;
         if (value.find_first_of("%$") != std::string::npos) valuesPlain = false;
     }
     if (!namesOne) TUNOX_FUZZ_CHECK(result == path, path);
@@ -75,8 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t namesakes = 0;
         for (const std::string& entry : environment)
             if (SameText(entry.substr(0, entry.find('=')), best)) ++namesakes;
-        if (!best.empty() && namesakes == 1)
-            TUNOX_FUZZ_CHECK(result == bestValue + path.substr(1 + best.size()), path);
+        if (!best.empty() && namesakes == 1) TUNOX_FUZZ_CHECK(result == bestValue + path.substr(1 + best.size()), path);
     }
     return 0;
 }

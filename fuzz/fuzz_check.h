@@ -19,8 +19,8 @@ namespace tunox::fuzz {
     std::abort();
 }
 
-#define TUNOX_FUZZ_CHECK(condition, detail) \
-    do {                                    \
+#define TUNOX_FUZZ_CHECK(condition, detail)                          \
+    do {                                                             \
         if (!(condition)) ::tunox::fuzz::Fail(#condition, (detail)); \
     } while (false)
 

@@ -90,8 +90,8 @@ void CheckReader(const std::string& text) {
     // The keys that the program reads never fail, whatever the text.
     for (const char* key : {"IniLocation", "IniLocationOnly"}) static_cast<void>(ini.ReadString("Programm", key, ""));
     static_cast<void>(ini.ReadInteger("Programm", "IniLocationOnly", 0));
-    for (const char* key : {"Protocol", "HostName", "Database", "User", "Password", "PasswordC", "ConnectionString",
-                            "LibraryLocation"})
+    for (const char* key :
+         {"Protocol", "HostName", "Database", "User", "Password", "PasswordC", "ConnectionString", "LibraryLocation"})
         static_cast<void>(ini.ReadString("DB", key, "default"));
     static_cast<void>(ini.ReadInteger("DB", "Port", 3306));
     static_cast<void>(ini.ReadSectionValues("DB_Properties"));

@@ -23,7 +23,8 @@ std::optional<std::size_t> FirstRejected(const std::vector<std::string>& argumen
         if (a.empty() || a[0] != '-') continue;
         if (a == "-") return i + 1;
         if (a.starts_with("--")) {
-            const std::string name = a.substr(2, a.find('=') == std::string::npos ? std::string::npos : a.find('=') - 2);
+            const std::string name =
+                a.substr(2, a.find('=') == std::string::npos ? std::string::npos : a.find('=') - 2);
             if (std::find(kLongNames.begin(), kLongNames.end(), name) == kLongNames.end()) return i + 1;
             if (a.find('=') != std::string::npos) return i + 1;
             continue;

@@ -3,8 +3,8 @@
 // the version that this program backs up. The text comes from the source
 // database, so any bytes may arrive.
 
-#include "database/db_version.h"
 #include "database/backup/version_check.h"
+#include "database/db_version.h"
 #include "fuzz_check.h"
 #include "util/delimited_text.h"
 
@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Joining the parts and splitting again gives them back (a single empty
     // part joins to the empty text, which has none).
     if (!(parts.size() == 1 && parts[0].empty()))
-        TUNOX_FUZZ_CHECK(SplitDelimitedText(JoinDelimitedText(parts, '.'), '.') == parts, JoinDelimitedText(parts, '.'));
+        TUNOX_FUZZ_CHECK(SplitDelimitedText(JoinDelimitedText(parts, '.'), '.') == parts,
+                         JoinDelimitedText(parts, '.'));
 
     // Accepted exactly when there are three parts and the first two are
     // those of the program's version, letter for letter.

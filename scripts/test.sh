@@ -19,6 +19,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 # The fuzz targets' short run comes first, so that the test runner's
 # summary closes the output.
+echo "== format: every C++ file in the style of .clang-format"
+"$root/scripts/format.sh" check || status=1
 echo "== fuzz: short run of every target"
 "$root/scripts/fuzz.sh" short || status=1
 # Tests that can reach the shared MariaDB server hold a CTest resource lock

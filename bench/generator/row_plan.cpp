@@ -11,14 +11,37 @@ namespace {
 
 // Rows per million; tables not named get the smallest share.
 const std::map<std::string, double> kShares = {
-    {"bauteilbewegung", 300000}, {"historie", 180000}, {"bauteilkiste", 140000}, {"projektpos", 140000},
-    {"bestellen", 100000},       {"bauteiladr", 30000}, {"bauteilvariante", 30000}, {"bauteil", 20000},
-    {"kostenpos", 15000},        {"projekteinzel", 10000}, {"bestellproj", 10000}, {"opl", 5000},
-    {"projektbom", 5000},        {"doku", 3000},        {"projektdoku", 3000},     {"kosten", 2000},
-    {"adr", 2000},               {"kiste", 2000},       {"projektversion", 2000},  {"projekt", 1000},
-    {"wissen", 1000},            {"translate", 1000},   {"bauteilverwandt", 500},  {"storeteile", 500},
-    {"gehause", 300},            {"tree_typ", 200},     {"verpackung", 100},       {"storeuser", 20},
-    {"recht", 20},               {"param", 20},         {"mp3", 20},
+    {"bauteilbewegung", 300000},
+    {"historie", 180000},
+    {"bauteilkiste", 140000},
+    {"projektpos", 140000},
+    {"bestellen", 100000},
+    {"bauteiladr", 30000},
+    {"bauteilvariante", 30000},
+    {"bauteil", 20000},
+    {"kostenpos", 15000},
+    {"projekteinzel", 10000},
+    {"bestellproj", 10000},
+    {"opl", 5000},
+    {"projektbom", 5000},
+    {"doku", 3000},
+    {"projektdoku", 3000},
+    {"kosten", 2000},
+    {"adr", 2000},
+    {"kiste", 2000},
+    {"projektversion", 2000},
+    {"projekt", 1000},
+    {"wissen", 1000},
+    {"translate", 1000},
+    {"bauteilverwandt", 500},
+    {"storeteile", 500},
+    {"gehause", 300},
+    {"tree_typ", 200},
+    {"verpackung", 100},
+    {"storeuser", 20},
+    {"recht", 20},
+    {"param", 20},
+    {"mp3", 20},
 };
 constexpr double kSmallestShare = 20;
 
@@ -40,7 +63,8 @@ RowPlan PlanRows(const std::vector<TableModel>& tables, std::int64_t totalRows, 
     for (const TableModel& table : tables) {
         if (table.name == "foto") continue;
         // Every table gets a row, so that every NOT NULL reference has a target.
-        const auto rows = static_cast<std::int64_t>(std::llround(static_cast<double>(totalRows) * share(table.name) / sum));
+        const auto rows =
+            static_cast<std::int64_t>(std::llround(static_cast<double>(totalRows) * share(table.name) / sum));
         plan.rows[table.name] = std::max<std::int64_t>(1, rows);
     }
 

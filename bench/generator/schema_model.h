@@ -14,10 +14,10 @@ enum class ColumnType { Integer, Varchar, Double, Text, Date, DateTime, Json, Bl
 struct ColumnModel {
     std::string name;
     ColumnType type = ColumnType::Integer;
-    int length = 0;           // VARCHAR(n): n
+    int length = 0;  // VARCHAR(n): n
     bool notNull = false;
     bool primaryKey = false;
-    std::string references;   // the table that this column's ID refers to, or empty
+    std::string references;  // the table that this column's ID refers to, or empty
 };
 
 struct TableModel {

@@ -19,11 +19,12 @@ constexpr int kStatementRows = 1000;
 // Words of a parts inventory, some with letters outside ASCII so that the
 // copy of UTF-8 text is measured too.
 constexpr std::array<std::string_view, 40> kWords = {
-    "Widerstand", "Kondensator", "Elko",     "Diode",      "Transistor", "Stecker",  "Buchse",   "Spule",
-    "Relais",     "Sicherung",   "Quarz",    "LED",        "Mikrocontroller", "SMD", "0805",     "1206",
-    "TO-220",     "SOT-23",      "Keramik",  "Folie",      "10k",        "4,7µF",    "100nF",    "Lötzinn",
-    "Gehäuse",    "Kühlkörper",  "Größe",    "Schraube",   "Mutter",     "Kabel",    "Lüfter",   "Schalter",
-    "Taster",     "Potentiometer", "Übertrager", "Netzteil", "Platine",  "Regler",   "Optokoppler", "Fassung",
+    "Widerstand", "Kondensator", "Elko",      "Diode",       "Transistor", "Stecker",         "Buchse",
+    "Spule",      "Relais",      "Sicherung", "Quarz",       "LED",        "Mikrocontroller", "SMD",
+    "0805",       "1206",        "TO-220",    "SOT-23",      "Keramik",    "Folie",           "10k",
+    "4,7µF",      "100nF",       "Lötzinn",   "Gehäuse",     "Kühlkörper", "Größe",           "Schraube",
+    "Mutter",     "Kabel",       "Lüfter",    "Schalter",    "Taster",     "Potentiometer",   "Übertrager",
+    "Netzteil",   "Platine",     "Regler",    "Optokoppler", "Fassung",
 };
 
 // The date-time number of 2015-01-01 and the span of days up to 2025-12-31.
@@ -113,7 +114,8 @@ void AppendPhoto(std::string& sql, Dialect dialect, RandomSource& random, std::i
     for (std::int64_t i = 0; i < size; ++i) {
         if (i % 8 == 0) word = random.Next();
         unsigned char byte = static_cast<unsigned char>(word >> (8 * (i % 8)));
-        if (i < 4) byte = static_cast<unsigned char>(std::array<int, 4>{0xFF, 0xD8, 0xFF, 0xE0}[static_cast<std::size_t>(i)]);
+        if (i < 4)
+            byte = static_cast<unsigned char>(std::array<int, 4>{0xFF, 0xD8, 0xFF, 0xE0}[static_cast<std::size_t>(i)]);
         *out++ = kHex[byte >> 4];
         *out++ = kHex[byte & 15];
     }
@@ -145,7 +147,10 @@ std::vector<std::string> UniqueReferencePair(const TableModel& table) {
 class RowWriter {
 public:
     RowWriter(Dialect dialect, const TableModel& table, const RowPlan& plan, std::uint64_t seed)
-        : dialect_(dialect), table_(table), plan_(plan), seed_(seed ^ NameHash(table.name)),
+        : dialect_(dialect),
+          table_(table),
+          plan_(plan),
+          seed_(seed ^ NameHash(table.name)),
           pair_(UniqueReferencePair(table)) {}
 
     void Append(std::string& sql, std::int64_t id, std::int64_t rowNumber) {
@@ -204,7 +209,8 @@ private:
                     text = Guid(random);
                 } else if (isBezeichnung) {
                     // The row number makes it unique, as the unique indexes want.
-                    text = std::to_string(rowNumber) + " " + Words(random, static_cast<std::size_t>(random.Between(8, 40)));
+                    text = std::to_string(rowNumber) + " " +
+                           Words(random, static_cast<std::size_t>(random.Between(8, 40)));
                 } else {
                     text = Words(random, static_cast<std::size_t>(random.Between(3, 30)));
                 }
@@ -215,13 +221,18 @@ private:
             case ColumnType::Text:
                 AppendQuoted(sql, dialect_, Words(random, static_cast<std::size_t>(random.Between(20, 400))));
                 break;
-            case ColumnType::Date: AppendDate(sql, random, false); break;
-            case ColumnType::DateTime: AppendDate(sql, random, true); break;
+            case ColumnType::Date:
+                AppendDate(sql, random, false);
+                break;
+            case ColumnType::DateTime:
+                AppendDate(sql, random, true);
+                break;
             case ColumnType::Json:
                 sql += "'{\"n\": " + std::to_string(random.Between(0, 99999)) + ", \"t\": \"" +
                        std::string(kWords[random.Next() % kWords.size()]) + "\"}'";
                 break;
-            case ColumnType::Blob: break;
+            case ColumnType::Blob:
+                break;
         }
     }
 
@@ -276,8 +287,8 @@ std::int64_t PlannedRows(const RowPlan& plan, const std::string& table) {
     return found == plan.rows.end() ? 0 : found->second;
 }
 
-FillResult FillTable(TZQuery& query, Dialect dialect, const TableModel& table, const RowPlan& plan,
-                     std::uint64_t seed, std::int64_t firstId) {
+FillResult FillTable(TZQuery& query, Dialect dialect, const TableModel& table, const RowPlan& plan, std::uint64_t seed,
+                     std::int64_t firstId) {
     std::int64_t rows = PlannedRows(plan, table.name);
     const std::vector<std::string> pair = UniqueReferencePair(table);
     if (!pair.empty()) {

@@ -27,7 +27,7 @@ std::int64_t PlannedRows(const RowPlan& plan, const std::string& table);
 // Inserts the planned rows of `table` with IDs from `firstId` on. Rows that
 // refer to another table draw an ID of that table's planned rows (which
 // start at 1), so the tables referred to must be filled first.
-FillResult FillTable(TZQuery& query, Dialect dialect, const TableModel& table, const RowPlan& plan,
-                     std::uint64_t seed, std::int64_t firstId);
+FillResult FillTable(TZQuery& query, Dialect dialect, const TableModel& table, const RowPlan& plan, std::uint64_t seed,
+                     std::int64_t firstId);
 
 }  // namespace tunox::bench

@@ -22,7 +22,8 @@ constexpr auto kRetryStep = std::chrono::milliseconds(50);
 // The open lock file is still the one that the name leads to: its previous
 // owner may have removed it between our open and our flock.
 bool StillNamed(int fd, const std::string& path) {
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && SameFile(opened, named);
 }
 
@@ -32,8 +33,7 @@ std::string BackupLockFileName(const std::string& backupFileName) {
     return DirectoryPathOf(backupFileName) + "." + FileNameOf(backupFileName) + ".lock";
 }
 
-BackupFileLock::BackupFileLock(const std::string& backupFileName)
-    : lockFileName_(BackupLockFileName(backupFileName)) {
+BackupFileLock::BackupFileLock(const std::string& backupFileName) : lockFileName_(BackupLockFileName(backupFileName)) {
     const auto deadline = std::chrono::steady_clock::now() + kRetryFor;
     for (;;) {
         FileDescriptor fd(open(lockFileName_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));

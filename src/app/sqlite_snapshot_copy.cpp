@@ -93,7 +93,8 @@ private:
 // open never blocks (a pipe of that name) and takes no terminal.
 class SourceFile {
 public:
-    explicit SourceFile(const std::string& path) : path_(path), fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
+    explicit SourceFile(const std::string& path)
+        : path_(path), fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
         if (!fd_.valid()) FailWithErrno("cannot open \"" + path + "\"");
         if (fstat(fd_.get(), &info_) != 0) FailWithErrno("cannot read \"" + path + "\"");
         if (S_ISDIR(info_.st_mode)) {

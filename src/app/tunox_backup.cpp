@@ -62,8 +62,7 @@ ExitStatus TTunoxBackup::Run() {
 }
 
 ExitStatus TTunoxBackup::DoRun() {
-    const std::string optionError =
-        commandLine_.CheckOptions("hbivc?", {"help", "backup", "ini", "verbose", "count"});
+    const std::string optionError = commandLine_.CheckOptions("hbivc?", {"help", "backup", "ini", "verbose", "count"});
     if (!optionError.empty()) {
         // Reported without being raised, hence the address of zeros.
         std::cout << ExceptionReportText(0, "Exception", &optionError) << std::endl;

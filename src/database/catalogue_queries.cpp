@@ -15,7 +15,9 @@ bool TableExists(TZQuery& query, const std::string& name, TDbType dbType) {
             temporary.SQL.Add("WHERE tbl_name LIKE :Like1 AND type!='meta'");
             temporary.SQL.Add("ORDER BY type DESC, name");
             break;
-        case dbtMySQL: temporary.SQL.Add("SHOW TABLES LIKE :Like1"); break;
+        case dbtMySQL:
+            temporary.SQL.Add("SHOW TABLES LIKE :Like1");
+            break;
         case dbtFirebird:
             temporary.SQL.Add("SELECT 1 FROM rdb$relations where rdb$relation_name = :Like1");
             like = UpperCaseAscii(name);

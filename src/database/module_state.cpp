@@ -24,11 +24,13 @@ void InitTableList() {
     TableList = std::make_unique<TStringList>();
     // Dependants first: the backup walks the list from its end, so param is
     // dropped and copied first and mp3 last.
-    for (const char* name : {"mp3", "wissen", "translate", "storeteile", "storeuser", "bauteilbewegung",
-                             "bestellproj", "bestellen", "opl", "historie", "projekteinzel", "projektbom",
-                             "kostenpos", "kosten", "projektdoku", "projektversion", "projektpos", "bauteilkiste",
-                             "projekt", "doku", "bauteiladr", "bauteilvariante", "bauteil", "bauteilverwandt",
-                             "verpackung", "gehause", "kiste", "tree_typ", "adr", "foto", "recht", "param"})
+    for (const char* name :
+         {"mp3",         "wissen",    "translate",   "storeteile",      "storeuser",     "bauteilbewegung",
+          "bestellproj", "bestellen", "opl",         "historie",        "projekteinzel", "projektbom",
+          "kostenpos",   "kosten",    "projektdoku", "projektversion",  "projektpos",    "bauteilkiste",
+          "projekt",     "doku",      "bauteiladr",  "bauteilvariante", "bauteil",       "bauteilverwandt",
+          "verpackung",  "gehause",   "kiste",       "tree_typ",        "adr",           "foto",
+          "recht",       "param"})
         TableList->Add(name);
 }
 

@@ -46,16 +46,20 @@ inline constexpr std::string_view kDbLibraryLibraries[] = {"libsybdb.so.5"};
 // In the order in which a protocol text is matched against them, which is
 // also the order of the module's protocol and code-page lists.
 inline constexpr std::array<DatabaseKind, 6> kDatabaseKinds = {{
-    {"sqlite", "sqlite", {}, dbtSQLite, DriverKind::Sqlite, "sqlite-3", "UTF-8",
-     database_kind_lists::kSqliteLibraries},
-    {"mariadb", "mariadb", {}, dbtMySQL, DriverKind::MySql, "MariaDB-10", "utf8",
-     database_kind_lists::kMysqlLibraries},
+    {"sqlite", "sqlite", {}, dbtSQLite, DriverKind::Sqlite, "sqlite-3", "UTF-8", database_kind_lists::kSqliteLibraries},
+    {"mariadb", "mariadb", {}, dbtMySQL, DriverKind::MySql, "MariaDB-10", "utf8", database_kind_lists::kMysqlLibraries},
     {"mysql", "mysql", {}, dbtMySQL, DriverKind::MySql, "mysql-5", "utf8", database_kind_lists::kMysqlLibraries},
     {"", "", {}, dbtFirebird, DriverKind::None, "", "UTF8", {}},
-    {"postgresql", "postgresql", {}, dbtPostgreSQL, DriverKind::PostgreSql, "postgresql-9", "UTF8",
+    {"postgresql",
+     "postgresql",
+     {},
+     dbtPostgreSQL,
+     DriverKind::PostgreSql,
+     "postgresql-9",
+     "UTF8",
      database_kind_lists::kPostgresLibraries},
-    {"OleDB", "mssql", database_kind_lists::kDbLibraryAliases, dbtMsSQL, DriverKind::DbLibrary,
-     "FreeTDS_MsSQL>=2005", "UTF-8", database_kind_lists::kDbLibraryLibraries},
+    {"OleDB", "mssql", database_kind_lists::kDbLibraryAliases, dbtMsSQL, DriverKind::DbLibrary, "FreeTDS_MsSQL>=2005",
+     "UTF-8", database_kind_lists::kDbLibraryLibraries},
 }};
 
 // The kind that `protocol` names: the first whose recognising text it

@@ -17,8 +17,8 @@ inline constexpr TDbType dbtSybaseMsSQL = 7;
 inline constexpr TDbType dbtUnknown = -1;
 
 // The display name of each type code, by code.
-inline constexpr const char* kDbTypeNames[] = {"SQLite",        "MySQL",  "Firebird",    "PostgreSQL", "MsSQL",
-                                               "FreeTDS MsSQL", "Sybase", "Sybase MsSQL"};
+inline constexpr const char* kDbTypeNames[] = {"SQLite", "MySQL",         "Firebird", "PostgreSQL",
+                                               "MsSQL",  "FreeTDS MsSQL", "Sybase",   "Sybase MsSQL"};
 
 inline bool IsMsFamily(TDbType type) { return type >= dbtMsSQL && type <= dbtSybaseMsSQL; }
 

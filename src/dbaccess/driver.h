@@ -84,8 +84,7 @@ public:
     virtual std::string QuoteIdentifier(std::string_view name) const;
     // The columns of the primary key of `table`, as the statement wrote the
     // name (quoted or not), in key order; empty when it has none.
-    virtual std::vector<std::string> PrimaryKeyColumns(std::string_view tableAsWritten,
-                                                       std::string_view tableName) = 0;
+    virtual std::vector<std::string> PrimaryKeyColumns(std::string_view tableAsWritten, std::string_view tableName) = 0;
     // The version text that the server announced when connected; empty
     // when the driver does not tell it.
     virtual std::string ServerVersion() const { return {}; }

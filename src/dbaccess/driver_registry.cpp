@@ -11,11 +11,16 @@ namespace tunox {
 
 std::unique_ptr<DriverConnection> OpenDriverConnection(const TZConnection& connection) {
     switch (DriverKindOfProtocol(connection.Protocol)) {
-        case DriverKind::Sqlite: return OpenSqliteConnection(connection);
-        case DriverKind::PostgreSql: return OpenPostgresConnection(connection);
-        case DriverKind::MySql: return OpenMysqlConnection(connection);
-        case DriverKind::DbLibrary: return OpenFreeTdsConnection(connection);
-        case DriverKind::None: break;
+        case DriverKind::Sqlite:
+            return OpenSqliteConnection(connection);
+        case DriverKind::PostgreSql:
+            return OpenPostgresConnection(connection);
+        case DriverKind::MySql:
+            return OpenMysqlConnection(connection);
+        case DriverKind::DbLibrary:
+            return OpenFreeTdsConnection(connection);
+        case DriverKind::None:
+            break;
     }
     throw EDatabaseError("No database driver for protocol \"" + connection.Protocol + "\"");
 }

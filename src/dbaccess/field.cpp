@@ -42,14 +42,17 @@ FieldValue& TField::Value() {
 std::string TField::AsString() const {
     const FieldValue& held = Value();
     switch (held.kind) {
-        case FieldValue::Null: return {};
-        case FieldValue::Integer: return std::to_string(held.integer);
+        case FieldValue::Null:
+            return {};
+        case FieldValue::Integer:
+            return std::to_string(held.integer);
         case FieldValue::Float:
             if (type_ == ftDate) return FormatDateText(held.number);
             if (IsDateTimeKind(type_)) return FormatDateTimeText(held.number);
             return ExactFloatText(held.number);
         case FieldValue::Text:
-        case FieldValue::Bytes: return held.text;
+        case FieldValue::Bytes:
+            return held.text;
     }
     return {};
 }
@@ -57,9 +60,12 @@ std::string TField::AsString() const {
 std::int64_t TField::AsLargeInt() const {
     const FieldValue& held = Value();
     switch (held.kind) {
-        case FieldValue::Null: return 0;
-        case FieldValue::Integer: return held.integer;
-        case FieldValue::Float: return static_cast<std::int64_t>(std::llround(held.number));
+        case FieldValue::Null:
+            return 0;
+        case FieldValue::Integer:
+            return held.integer;
+        case FieldValue::Float:
+            return static_cast<std::int64_t>(std::llround(held.number));
         case FieldValue::Text:
         case FieldValue::Bytes: {
             std::int64_t result = 0;
@@ -76,16 +82,20 @@ std::int64_t TField::AsLargeInt() const {
 std::int32_t TField::AsInteger() const {
     const std::int64_t value = AsLargeInt();
     if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-        throw EDatabaseError("Value " + std::to_string(value) + " of field \"" + name_ + "\" is out of the 32-bit range");
+        throw EDatabaseError("Value " + std::to_string(value) + " of field \"" + name_ +
+                             "\" is out of the 32-bit range");
     return static_cast<std::int32_t>(value);
 }
 
 double TField::AsFloat() const {
     const FieldValue& held = Value();
     switch (held.kind) {
-        case FieldValue::Null: return 0;
-        case FieldValue::Integer: return static_cast<double>(held.integer);
-        case FieldValue::Float: return held.number;
+        case FieldValue::Null:
+            return 0;
+        case FieldValue::Integer:
+            return static_cast<double>(held.integer);
+        case FieldValue::Float:
+            return held.number;
         case FieldValue::Text:
         case FieldValue::Bytes: {
             double result = 0;
@@ -150,7 +160,9 @@ void TField::SaveToStream(std::string& stream) const {
 }
 
 namespace {
-bool HoldsBytes(TFieldType type) { return type == ftBlob || type == ftGraphic || type == ftBytes || type == ftVarBytes; }
+bool HoldsBytes(TFieldType type) {
+    return type == ftBlob || type == ftGraphic || type == ftBytes || type == ftVarBytes;
+}
 }  // namespace
 
 void TField::LoadFromStream(const std::string& stream) {

@@ -23,10 +23,22 @@ struct FieldValue {
     std::string text;  // Text: UTF-8; Bytes: raw bytes
 
     void SetNull() { kind = Null; }
-    void SetInteger(std::int64_t v) { kind = Integer; integer = v; }
-    void SetFloat(double v) { kind = Float; number = v; }
-    void SetText(std::string_view v) { kind = Text; text.assign(v.data(), v.size()); }
-    void SetBytes(std::string_view v) { kind = Bytes; text.assign(v.data(), v.size()); }
+    void SetInteger(std::int64_t v) {
+        kind = Integer;
+        integer = v;
+    }
+    void SetFloat(double v) {
+        kind = Float;
+        number = v;
+    }
+    void SetText(std::string_view v) {
+        kind = Text;
+        text.assign(v.data(), v.size());
+    }
+    void SetBytes(std::string_view v) {
+        kind = Bytes;
+        text.assign(v.data(), v.size());
+    }
     // Member by member: the text buffers change hands, nothing is copied.
     void Swap(FieldValue& other) noexcept {
         std::swap(kind, other.kind);

@@ -23,8 +23,8 @@ enum class EditMode { Browse, Insert, Edit };
 struct CachedInsert {
     std::vector<int> columns;
     std::unique_ptr<DriverStatement> statement;
-    std::vector<int> assigned;        // the columns of the row being posted
-    std::vector<BoundValue> values;   // their values, in that order
+    std::vector<int> assigned;       // the columns of the row being posted
+    std::vector<BoundValue> values;  // their values, in that order
 };
 
 }  // namespace
@@ -214,9 +214,7 @@ const TField* TZQuery::FindField(std::string_view name) const {
     return nullptr;
 }
 
-TField* TZQuery::FindField(std::string_view name) {
-    return const_cast<TField*>(std::as_const(*this).FindField(name));
-}
+TField* TZQuery::FindField(std::string_view name) { return const_cast<TField*>(std::as_const(*this).FindField(name)); }
 
 namespace {
 
@@ -320,8 +318,7 @@ void TZQuery::PostUpdate() {
     if (changed.empty()) return;
 
     const std::vector<std::string> key = driver.PrimaryKeyColumns(s.table->asWritten, s.table->name);
-    if (key.empty())
-        throw EDatabaseError("Cannot update table " + s.table->name + ": it has no primary key");
+    if (key.empty()) throw EDatabaseError("Cannot update table " + s.table->name + ": it has no primary key");
     std::vector<std::size_t> keyFields;
     for (const std::string& column : key) {
         TField* field = FindField(column);
@@ -337,7 +334,9 @@ void TZQuery::PostUpdate() {
     for (std::size_t n = 0; n < changed.size(); ++n) {
         const TField& field = *s.fields[changed[n]];
         if (n > 0) builder.Text(", ");
-        builder.Text(driver.QuoteIdentifier(field.FieldName())).Text(" = ").Value({&FieldValueAccess::Value(field), field.DataType()});
+        builder.Text(driver.QuoteIdentifier(field.FieldName()))
+            .Text(" = ")
+            .Value({&FieldValueAccess::Value(field), field.DataType()});
     }
     builder.Text(" WHERE ");
     for (std::size_t n = 0; n < keyFields.size(); ++n) {

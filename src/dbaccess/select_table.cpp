@@ -18,10 +18,14 @@ std::size_t SkipBlanks(std::string_view sql, std::size_t i) {
 
 char ClosingQuote(char open) {
     switch (open) {
-        case '`': return '`';
-        case '"': return '"';
-        case '[': return ']';
-        default: return 0;
+        case '`':
+            return '`';
+        case '"':
+            return '"';
+        case '[':
+            return ']';
+        default:
+            return 0;
     }
 }
 

@@ -84,10 +84,18 @@ std::string RenderWithPlaceholders(const ParsedStatement& statement, Placeholder
     std::string text = statement.pieces[0];
     for (std::size_t n = 0; n < statement.names.size(); ++n) {
         switch (style) {
-            case PlaceholderStyle::Question: text += '?'; break;
-            case PlaceholderStyle::NumberedQuestion: text += '?' + std::to_string(n + 1); break;
-            case PlaceholderStyle::Dollar: text += '$' + std::to_string(n + 1); break;
-            case PlaceholderStyle::Literal: text += "NULL"; break;
+            case PlaceholderStyle::Question:
+                text += '?';
+                break;
+            case PlaceholderStyle::NumberedQuestion:
+                text += '?' + std::to_string(n + 1);
+                break;
+            case PlaceholderStyle::Dollar:
+                text += '$' + std::to_string(n + 1);
+                break;
+            case PlaceholderStyle::Literal:
+                text += "NULL";
+                break;
         }
         text += statement.pieces[n + 1];
     }

@@ -1,7 +1,8 @@
 #include "util/app_path.h"
 
-#include <climits>
 #include <unistd.h>
+
+#include <climits>
 
 namespace tunox {
 

@@ -44,9 +44,8 @@ const double kLastMoment = static_cast<double>(DaysFromCivil(9999, 12, 31) - kEp
 // 29 December 1899, 06:00.
 double EncodeDateTime(const CalendarTime& t) {
     const auto days = static_cast<double>(DaysFromCivil(t.year, t.month, t.day) - kEpochOffset);
-    const double fraction =
-        static_cast<double>(((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.millisecond) /
-        static_cast<double>(kMsPerDay);
+    const double fraction = static_cast<double>(((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.millisecond) /
+                            static_cast<double>(kMsPerDay);
     const double value = days >= 0 ? days + fraction : days - fraction;
     // A time rounded up to the millisecond (23:59:59.999999 of the last
     // day of year 9999) must not carry into year 10000.
@@ -76,8 +75,13 @@ CalendarTime DecodeDateTime(double value) {
 double UnixTimeToDateTime(std::time_t seconds, long nanoseconds) {
     std::tm local{};
     localtime_r(&seconds, &local);
-    CalendarTime t{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                   local.tm_sec, static_cast<int>(nanoseconds / 1'000'000)};
+    CalendarTime t{local.tm_year + 1900,
+                   local.tm_mon + 1,
+                   local.tm_mday,
+                   local.tm_hour,
+                   local.tm_min,
+                   local.tm_sec,
+                   static_cast<int>(nanoseconds / 1'000'000)};
     return EncodeDateTime(t);
 }
 
@@ -110,9 +114,9 @@ char* PutDate(char* out, const CalendarTime& t) {
 
 // Every part fits its digits; anything else takes the printf path.
 bool FitsDigits(const CalendarTime& t) {
-    return t.year >= 0 && t.year <= 9999 && t.month >= 0 && t.month <= 99 && t.day >= 0 && t.day <= 99 &&
-           t.hour >= 0 && t.hour <= 99 && t.minute >= 0 && t.minute <= 99 && t.second >= 0 && t.second <= 99 &&
-           t.millisecond >= 0 && t.millisecond <= 999;
+    return t.year >= 0 && t.year <= 9999 && t.month >= 0 && t.month <= 99 && t.day >= 0 && t.day <= 99 && t.hour >= 0 &&
+           t.hour <= 99 && t.minute >= 0 && t.minute <= 99 && t.second >= 0 && t.second <= 99 && t.millisecond >= 0 &&
+           t.millisecond <= 999;
 }
 
 }  // namespace
@@ -121,8 +125,8 @@ std::string FormatDateTimeText(double value) {
     const CalendarTime t = DecodeDateTime(value);
     char text[40];
     if (!FitsDigits(t)) {
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour,
-                      t.minute, t.second, t.millisecond);
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute,
+                      t.second, t.millisecond);
         return text;
     }
     char* out = PutDate(text, t);

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "util/file_descriptor.h"
 #include "util/app_path.h"
 #include "util/exception.h"
+#include "util/file_descriptor.h"
 
 namespace tunox {
 
@@ -88,7 +88,9 @@ void RewriteInPlace(const std::string& path, const std::string& target, int orig
     for (std::size_t done = 0; done < old.size();) {
         const ssize_t got = pread(original, old.data() + done, old.size() - done, static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) throw EInPlaceRewriteError("Unable to create file \"" + path + "\": " + std::strerror(got < 0 ? errno : EIO));
+        if (got <= 0)
+            throw EInPlaceRewriteError("Unable to create file \"" + path +
+                                       "\": " + std::strerror(got < 0 ? errno : EIO));
         done += static_cast<std::size_t>(got);
     }
     const FileDescriptor file(open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));

@@ -27,9 +27,7 @@ constexpr off_t kChunkSize = off_t{16} << 20;
 // Starts writing a copied chunk to disk at once, so that the flush that
 // completes a backup finds little left to write: writing overlaps the copy
 // instead of following it. Only a hint; errors show at that flush.
-void StartWriteBack(int fd, off_t offset, off_t length) {
-    sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
-}
+void StartWriteBack(int fd, off_t offset, off_t length) { sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE); }
 
 bool Fail(std::string* reason, const std::string& what) {
     if (reason != nullptr) *reason = what + ": " + std::strerror(errno);
@@ -72,8 +70,7 @@ bool CopyFileContent(int from, int to, off_t length, std::string* reason) {
             }
             if (copied == 0) break;  // the file shrank
             if (errno == EINTR) continue;
-            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
-                return fail();
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return fail();
             kernelCopies = false;  // the kernel cannot copy between these files: plain reads from here
             continue;
         }

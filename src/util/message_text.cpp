@@ -68,8 +68,8 @@ std::string SingleLine(std::string_view text) {
         const char c = text[i];
         if (c == '\n' || c == '\r') {
             while (!result.empty() && (result.back() == ' ' || result.back() == '\t')) result.pop_back();
-            while (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t' || text[i + 1] == '\n' ||
-                                           text[i + 1] == '\r'))
+            while (i + 1 < text.size() &&
+                   (text[i + 1] == ' ' || text[i + 1] == '\t' || text[i + 1] == '\n' || text[i + 1] == '\r'))
                 ++i;
             pendingBlank = !result.empty();
             continue;

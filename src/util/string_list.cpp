@@ -24,8 +24,7 @@ std::string TStringList::ValueFromIndex(int index) const {
 
 std::string TStringList::Value(std::string_view name) const {
     for (int i = 0; i < Count(); ++i)
-        if (SameText(NamePart((*this)[i]), name) && (*this)[i].find('=') != std::string::npos)
-            return ValueFromIndex(i);
+        if (SameText(NamePart((*this)[i]), name) && (*this)[i].find('=') != std::string::npos) return ValueFromIndex(i);
     return {};
 }
 

@@ -76,7 +76,8 @@ TemporaryBackupFile::~TemporaryBackupFile() {
 }
 
 bool TemporaryBackupFile::StillOurs() const {
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     return fd_.valid() && fstat(fd_.get(), &opened) == 0 && lstat(path_.c_str(), &named) == 0 &&
            SameFile(opened, named);
 }

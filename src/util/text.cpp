@@ -32,15 +32,11 @@ int CompareText(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && CompareText(a, b) == 0;
-}
+bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 bool EndsWith(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
-bool ContainsText(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
+bool ContainsText(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
     if (from.empty()) return std::string(text);
@@ -60,8 +56,7 @@ std::string ReplaceAllText(std::string_view text, std::string_view from, std::st
     const std::string upperFrom = UpperCaseAscii(from);
     std::string result;
     std::size_t pos = 0;
-    for (std::size_t hit; (hit = upperText.find(upperFrom, pos)) != std::string::npos;
-         pos = hit + from.size()) {
+    for (std::size_t hit; (hit = upperText.find(upperFrom, pos)) != std::string::npos; pos = hit + from.size()) {
         result.append(text.substr(pos, hit - pos));
         result.append(to);
     }
@@ -94,10 +89,14 @@ int StrToIntDef(std::string_view text, int def) {
     for (; i < text.size(); ++i) {
         const char c = text[i];
         int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else return def;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return def;
         value = value * base + digit;
         if (value > 0xFFFFFFFFLL) return def;
     }

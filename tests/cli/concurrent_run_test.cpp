@@ -3,11 +3,10 @@
 // alone; the first must finish with a complete backup.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "support/fault_files.h"
 #include "support/raw_sqlite.h"
@@ -43,7 +42,7 @@ TEST(ConcurrentRuns, SecondRunForTheSameFileStopsAndTheFirstCompletes) {
     const RunResult second = RunProgram(program.exe(), {"-b", backup, "-c", "1"}, Interleaved());
     EXPECT_EQ(second.exitStatus, 1) << second.out;
     EXPECT_NE(second.out.find("Error: The backup file \"" + backup +
-                                 "\" is being written by another run of TunoxBackup; this run stops."),
+                              "\" is being written by another run of TunoxBackup; this run stops."),
               std::string::npos)
         << second.out;
     EXPECT_EQ(second.out.find("AutoBackup"), std::string::npos) << second.out;

@@ -7,11 +7,10 @@
 // like a backup.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "support/fault_files.h"
 #include "support/raw_sqlite.h"
@@ -176,8 +175,7 @@ TEST_F(FileFaults, IniRewriteBlockedByAReaderLeavesTheFileAsItWas) {
     const LockingProcess reader(first, LOCK_SH);
     const RunResult run = RunProgram(program.exe(), {"-b", backups}, Interleaved());
     EXPECT_EQ(run.exitStatus, 1) << run.out;
-    EXPECT_NE(run.out.find("EFCreateError:\nUnable to create file \"" + first + "\""), std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find("EFCreateError:\nUnable to create file \"" + first + "\""), std::string::npos) << run.out;
     EXPECT_EQ(ReadFile(first), latin1);
     ExpectBackupFolderUntouched();
 }

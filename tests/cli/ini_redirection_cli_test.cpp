@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "support/program_directory.h"
-#include "support/test_files.h"
 #include "support/raw_sqlite.h"
+#include "support/test_files.h"
 
 namespace tunox::test {
 namespace {

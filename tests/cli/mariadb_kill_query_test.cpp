@@ -12,10 +12,10 @@
 
 #include "dbaccess/query.h"
 #include "support/program_run.h"
+#include "support/query_helpers.h"
 #include "support/server_source.h"
 #include "support/source_content.h"
 #include "support/stalling_proxy.h"
-#include "support/query_helpers.h"
 #include "support/temp_directory.h"
 
 namespace tunox::test {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "support/program_directory.h"
-#include "support/test_files.h"
 #include "support/raw_sqlite.h"
+#include "support/test_files.h"
 
 namespace tunox::test {
 namespace {

@@ -4,12 +4,11 @@
 // older file of the same name survives every failed run byte for byte.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -84,9 +83,23 @@ TEST_F(SafeOutput, FailedRunLeavesTheBackupOfTheSameNameByteForByte) {
          "is not an SQLite database"},
         {"header cut short", [](const std::string& path) { WriteFile(path, std::string("SQLite format", 13)); },
          "is not an SQLite database"},
-        {"folder", [](const std::string& path) { fs::remove(path); fs::create_directory(path); }, "Is a directory"},
-        {"pipe", [](const std::string& path) { fs::remove(path); mkfifo(path.c_str(), 0600); }, "is not a regular file"},
-        {"device", [](const std::string& path) { fs::remove(path); fs::create_symlink("/dev/zero", path); },
+        {"folder",
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_directory(path);
+         },
+         "Is a directory"},
+        {"pipe",
+         [](const std::string& path) {
+             fs::remove(path);
+             mkfifo(path.c_str(), 0600);
+         },
+         "is not a regular file"},
+        {"device",
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_symlink("/dev/zero", path);
+         },
          "is not a regular file"},
     };
     AddGoodBackups();
@@ -159,8 +172,7 @@ TEST_F(SafeOutput, BackupFolderRemovedDuringTheCopyIsAFailure) {
     EXPECT_NE(result.out.find("\nError: Cannot copy the database file \"" + source + "\": cannot rename"),
               std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("No such file or directory\nAutoBackup finish.\n"), std::string::npos)
-        << result.out;
+    EXPECT_NE(result.out.find("No such file or directory\nAutoBackup finish.\n"), std::string::npos) << result.out;
     EXPECT_FALSE(fs::exists(backups));
 }
 
@@ -171,8 +183,9 @@ TEST_F(SafeOutput, WalSourceWithAnOpenWriterIsCopiedWithItsCommits) {
     writer.Exec("PRAGMA wal_autocheckpoint=0");
     writer.Exec("CREATE TABLE t(i INTEGER, v TEXT)");
     writer.Exec("BEGIN");
-    writer.Exec("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1000) "
-                "INSERT INTO t SELECT i, printf('row %d', i) FROM c");
+    writer.Exec(
+        "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1000) "
+        "INSERT INTO t SELECT i, printf('row %d', i) FROM c");
     writer.Exec("COMMIT");
     ASSERT_GT(fs::file_size(source + "-wal"), 0u) << "the commits are in the WAL file only";
     writer.Exec("BEGIN IMMEDIATE");  // and the writer is at work on the next transaction
@@ -203,8 +216,9 @@ TEST_F(SafeOutput, HotJournalOfACrashedWriterIsRolledBack) {
             db.Exec("PRAGMA cache_size=2");
             db.Exec("BEGIN");
             db.Exec("UPDATE t SET v = randomblob(100)");
-            db.Exec("WITH RECURSIVE c(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM c WHERE i < 3000) "
-                    "INSERT INTO t SELECT i, randomblob(1000) FROM c");
+            db.Exec(
+                "WITH RECURSIVE c(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM c WHERE i < 3000) "
+                "INSERT INTO t SELECT i, randomblob(1000) FROM c");
             kill(getpid(), SIGKILL);
         } catch (...) {
         }

@@ -13,10 +13,10 @@
 #include "dbaccess/query.h"
 #include "support/backup_run.h"
 #include "support/program_run.h"
+#include "support/query_helpers.h"
 #include "support/raw_sqlite.h"
 #include "support/server_source.h"
 #include "support/source_content.h"
-#include "support/query_helpers.h"
 #include "support/temp_directory.h"
 #include "util/date_time_number.h"
 #include "util/directories.h"
@@ -29,16 +29,49 @@ using Lines = std::vector<std::string>;
 
 // The catalogue walked from its end, as the backup copies it.
 Lines CopyOrder(bool withMp3) {
-    return withMp3 ? Lines{"param", "recht", "foto", "adr", "tree_typ", "kiste", "gehause", "verpackung",
-                           "bauteilverwandt", "bauteil", "bauteilvariante", "bauteiladr", "doku", "projekt",
-                           "bauteilkiste", "projektpos", "projektversion", "projektdoku", "kosten", "kostenpos",
-                           "projektbom", "projekteinzel", "historie", "opl", "bestellen", "bestellproj",
-                           "bauteilbewegung", "storeuser", "storeteile", "translate", "wissen", "mp3"}
-                   : Lines{"param", "recht", "foto", "adr", "tree_typ", "kiste", "gehause", "verpackung",
-                           "bauteilverwandt", "bauteil", "bauteilvariante", "bauteiladr", "doku", "projekt",
-                           "bauteilkiste", "projektpos", "projektversion", "projektdoku", "kosten", "kostenpos",
-                           "projektbom", "projekteinzel", "historie", "opl", "bestellen", "bestellproj",
-                           "bauteilbewegung", "storeuser", "storeteile", "translate", "wissen"};
+    return withMp3 ? Lines{"param",
+                           "recht",
+                           "foto",
+                           "adr",
+                           "tree_typ",
+                           "kiste",
+                           "gehause",
+                           "verpackung",
+                           "bauteilverwandt",
+                           "bauteil",
+                           "bauteilvariante",
+                           "bauteiladr",
+                           "doku",
+                           "projekt",
+                           "bauteilkiste",
+                           "projektpos",
+                           "projektversion",
+                           "projektdoku",
+                           "kosten",
+                           "kostenpos",
+                           "projektbom",
+                           "projekteinzel",
+                           "historie",
+                           "opl",
+                           "bestellen",
+                           "bestellproj",
+                           "bauteilbewegung",
+                           "storeuser",
+                           "storeteile",
+                           "translate",
+                           "wissen",
+                           "mp3"}
+                   : Lines{"param",         "recht",           "foto",
+                           "adr",           "tree_typ",        "kiste",
+                           "gehause",       "verpackung",      "bauteilverwandt",
+                           "bauteil",       "bauteilvariante", "bauteiladr",
+                           "doku",          "projekt",         "bauteilkiste",
+                           "projektpos",    "projektversion",  "projektdoku",
+                           "kosten",        "kostenpos",       "projektbom",
+                           "projekteinzel", "historie",        "opl",
+                           "bestellen",     "bestellproj",     "bauteilbewegung",
+                           "storeuser",     "storeteile",      "translate",
+                           "wissen"};
 }
 
 // The schema that CreateTables makes in a fresh SQLite file, as sqlite_master holds it.
@@ -52,7 +85,9 @@ std::vector<std::string> ReferenceSchema(const TempDirectory& dir, bool withMp3)
         BuildSchema(connection, dbtSQLite, withMp3);
     }
     RawSqlite reference(path);
-    return reference.Texts("SELECT type || ' ' || name || ' ' || tbl_name || ' ' || coalesce(sql, '') FROM sqlite_master ORDER BY type, name");
+    return reference.Texts(
+        "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || coalesce(sql, '') FROM sqlite_master ORDER BY type, "
+        "name");
 }
 
 // The source's status row (param, ParNr 8).
@@ -144,7 +179,8 @@ TEST_P(CompleteBackup, HoldsTheSourceValueForValueWithTheFullSchema) {
 
     RawSqlite stored(backup);
     EXPECT_EQ(stored.Texts("PRAGMA integrity_check"), Lines{"ok"});
-    EXPECT_EQ(stored.Texts("SELECT type || ' ' || name || ' ' || tbl_name || ' ' || coalesce(sql, '') FROM sqlite_master ORDER BY type, name"),
+    EXPECT_EQ(stored.Texts("SELECT type || ' ' || name || ' ' || tbl_name || ' ' || coalesce(sql, '') FROM "
+                           "sqlite_master ORDER BY type, name"),
               ReferenceSchema(dir, withMp3));
 
     std::set<std::string> guids;
@@ -176,8 +212,8 @@ TEST_P(CompleteBackup, HoldsTheSourceValueForValueWithTheFullSchema) {
     // param holds exactly the source's rows: the version row, the generated
     // rows and the status row as it stood when param was copied.
     EXPECT_EQ(stored.Rows("SELECT * FROM param").size(), 2 + 3u);
-    const auto param =
-        stored.Rows("SELECT ParNr, ValInt, ValMemo, ValFloat, ParName, ValText FROM param WHERE ParNr IN (1, 8) ORDER BY ParNr");
+    const auto param = stored.Rows(
+        "SELECT ParNr, ValInt, ValMemo, ValFloat, ParName, ValText FROM param WHERE ParNr IN (1, 8) ORDER BY ParNr");
     ASSERT_EQ(param.size(), 2u);
     EXPECT_EQ(param[0][0].integer, 1);
     EXPECT_EQ(param[0][5].bytes, withMp3 ? std::string(DbVersion) : "V4.3.1");
@@ -217,15 +253,17 @@ TEST_P(ServerBackup, UnreachableServerPrintsFourLinesAndTouchesNothing) {
     {
         std::ofstream ini(ini_);
         ini << "[DB]\nProtocol=" << IniProtocol(GetParam()) << "\nHostName=" << access_.host << "\nPort=1"
-            << "\nDatabase=" << database.Name() << "\nUser=" << access_.user << "\nPassword=" << access_.password << "\n";
+            << "\nDatabase=" << database.Name() << "\nUser=" << access_.user << "\nPassword=" << access_.password
+            << "\n";
     }
     const RunResult result = Backup();
     const Lines lines = result.Lines();
     ASSERT_EQ(lines.size(), 2 + 4 + 1u) << result.out;
-    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5),
-              (Lines{"Use INI file: " + ini_, "AutoBackup: " + backup_, "Error: cannot connect to database (SQL-Server)!",
-                     " Check the connection with Tunox and use the same INI file for backup.",
-                     " " + std::string(AccessProtocol(GetParam())) + ":" + access_.host + ":1:" + access_.user}));
+    EXPECT_EQ(
+        Lines(lines.begin(), lines.begin() + 5),
+        (Lines{"Use INI file: " + ini_, "AutoBackup: " + backup_, "Error: cannot connect to database (SQL-Server)!",
+               " Check the connection with Tunox and use the same INI file for backup.",
+               " " + std::string(AccessProtocol(GetParam())) + ":" + access_.host + ":1:" + access_.user}));
     EXPECT_TRUE(lines[5].size() > 1 && lines[5][0] == ' ') << lines[5];
     EXPECT_EQ(lines[6], "AutoBackup finish.");
     EXPECT_EQ(result.exitStatus, 1);
@@ -237,8 +275,9 @@ TEST_P(ServerBackup, WrongPasswordIsAConnectFailureThatNeverShowsThePassword) {
     const std::string wrong = "Wrong-Secret-4711";
     {
         std::ofstream ini(ini_);
-        ini << "[DB]\nProtocol=" << IniProtocol(GetParam()) << "\nHostName=" << access_.host << "\nPort=" << access_.port
-            << "\nDatabase=" << database.Name() << "\nUser=" << access_.user << "\nPassword=" << wrong << "\n";
+        ini << "[DB]\nProtocol=" << IniProtocol(GetParam()) << "\nHostName=" << access_.host
+            << "\nPort=" << access_.port << "\nDatabase=" << database.Name() << "\nUser=" << access_.user
+            << "\nPassword=" << wrong << "\n";
     }
     const RunResult result = Backup();
     const Lines lines = result.Lines();
@@ -373,7 +412,8 @@ TEST_P(ServerBackup, RowsCommittedDuringTheCopyStayOutOfTheBackup) {
     auto monitor = database.Connect();
     TZQuery waiting(monitor.get());
     const std::string waitQuery =
-        maria ? "SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE DB = :D AND STATE LIKE 'Waiting for table%'"
+        maria ? "SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE DB = :D AND STATE LIKE 'Waiting for "
+                "table%'"
               : "SELECT COUNT(*) AS n FROM pg_stat_activity WHERE datname = :D AND wait_event_type = 'Lock'";
     bool blocked = false;
     for (int attempt = 0; attempt < 600 && !blocked && !program.Finished(); ++attempt) {

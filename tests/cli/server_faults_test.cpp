@@ -2,20 +2,19 @@
 // of this suite's own: the server killed in the middle of the copy, and the
 // password kept out of everything the program says, on every path.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <iostream>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "support/fault_files.h"
+#include "support/password_c_text.h"
 #include "support/private_mariadb.h"
+#include "support/query_helpers.h"
 #include "support/raw_sqlite.h"
 #include "support/server_source.h"
 #include "support/source_content.h"
-#include "support/password_c_text.h"
-#include "support/query_helpers.h"
 
 namespace tunox::fault_test {
 namespace {
@@ -69,7 +68,8 @@ protected:
         ASSERT_TRUE(server->Running()) << "the private server is not running";
     }
     void TearDown() override {
-        if (HasFailure() && server != nullptr) std::cout << "The private server's log ends:\n" << server->ErrorLogTail();
+        if (HasFailure() && server != nullptr)
+            std::cout << "The private server's log ends:\n" << server->ErrorLogTail();
     }
 
     // An INI file that reaches `database` with `password`, plainly or scrambled.

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "support/program_directory.h"
-#include "support/test_files.h"
-#include "support/raw_sqlite.h"
 #include "support/password_c_text.h"
+#include "support/program_directory.h"
+#include "support/raw_sqlite.h"
+#include "support/test_files.h"
 
 namespace tunox::test {
 namespace {

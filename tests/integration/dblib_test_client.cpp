@@ -1,12 +1,13 @@
 #include "integration/dblib_test_client.h"
 
-#include <cstdlib>
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace tunox::test::dblib {
 namespace {
@@ -16,12 +17,13 @@ namespace {
 // the library.
 struct DbLibrary {
     void* handle = nullptr;
-#define TUNOX_DBLIB_FUNCTIONS(X)                                                                  \
-    X(dbinit) X(dbexit) X(dberrhandle) X(dbmsghandle) X(dblogin) X(dbloginfree) X(dbsetlname)     \
-    X(dbsetllong) X(dbsetlversion) X(tdsdbopen) X(dbclose) X(dbcmd) X(dbsqlexec) X(dbresults)     \
-    X(dbnumcols) X(dbcolname) X(dbcoltype) X(dbcollen) X(dbnextrow) X(dbdata) X(dbdatlen)        \
-    X(dbcount) X(dbcancel) X(dbgetpacket) X(dbsetuserdata) X(dbgetuserdata) X(dbsetlogintime)    \
-    X(dbsettime) X(dbversion)
+    // clang-format off
+#define TUNOX_DBLIB_FUNCTIONS(X) \
+    X(dbinit) X(dbexit) X(dberrhandle) X(dbmsghandle) X(dblogin) X(dbloginfree) X(dbsetlname) X(dbsetllong) \
+    X(dbsetlversion) X(tdsdbopen) X(dbclose) X(dbcmd) X(dbsqlexec) X(dbresults) X(dbnumcols) X(dbcolname) \
+    X(dbcoltype) X(dbcollen) X(dbnextrow) X(dbdata) X(dbdatlen) X(dbcount) X(dbcancel) X(dbgetpacket) \
+    X(dbsetuserdata) X(dbgetuserdata) X(dbsetlogintime) X(dbsettime) X(dbversion)
+    // clang-format on
 #define TUNOX_DBLIB_MEMBER(name) decltype(&::name) name = nullptr;
     TUNOX_DBLIB_FUNCTIONS(TUNOX_DBLIB_MEMBER)
 #undef TUNOX_DBLIB_MEMBER
@@ -30,16 +32,15 @@ struct DbLibrary {
         // An empty config file of our own, so that the machine's
         // freetds.conf neither helps nor harms: every setting the tests
         // depend on is made on the login record.
-        config_file = std::filesystem::temp_directory_path() /
-                      ("tunox_freetds_" + std::to_string(getpid()) + ".conf");
+        config_file = std::filesystem::temp_directory_path() / ("tunox_freetds_" + std::to_string(getpid()) + ".conf");
         std::ofstream(config_file) << "[global]\n";
 
         handle = dlopen("libsybdb.so.5", RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             throw std::runtime_error(std::string("cannot load libsybdb.so.5: ") + dlerror());
         }
-#define TUNOX_DBLIB_RESOLVE(name)                                                              \
-    name = reinterpret_cast<decltype(name)>(dlsym(handle, #name));                             \
+#define TUNOX_DBLIB_RESOLVE(name)                                  \
+    name = reinterpret_cast<decltype(name)>(dlsym(handle, #name)); \
     if (name == nullptr) throw std::runtime_error("libsybdb.so.5 lacks " #name);
         TUNOX_DBLIB_FUNCTIONS(TUNOX_DBLIB_RESOLVE)
 #undef TUNOX_DBLIB_RESOLVE
@@ -80,8 +81,7 @@ struct DbLibrary {
         return INT_CANCEL;
     }
 
-    static int OnMessage(DBPROCESS* process, DBINT number, int, int severity, char* text, char*,
-                         char*, int) {
+    static int OnMessage(DBPROCESS* process, DBINT number, int, int severity, char* text, char*, char*, int) {
         if (auto* sink = Sink(process)) sink->push_back({number, severity, text ? text : ""});
         return 0;
     }
@@ -166,8 +166,7 @@ DbLoginAttempt TryLogin(const DbLoginSettings& settings) {
 DbConnection::DbConnection(const DbLoginSettings& settings) {
     process_ = Open(settings, messages_);
     if (process_ == nullptr) {
-        throw std::runtime_error("cannot log in to " + settings.server + ":\n" +
-                                 JoinMessages(messages_));
+        throw std::runtime_error("cannot log in to " + settings.server + ":\n" + JoinMessages(messages_));
     }
     DbLibrary::Get().dbsetuserdata(process_, reinterpret_cast<BYTE*>(&messages_));
 }
@@ -207,8 +206,7 @@ bool DbConnection::ReadResults(DbBatchResult& result, int row_limit) {
                 DBINT length = lib.dbdatlen(process_, column);
                 value.is_null = data == nullptr;
                 if (data != nullptr && length > 0) {
-                    value.bytes.assign(reinterpret_cast<const char*>(data),
-                                       static_cast<size_t>(length));
+                    value.bytes.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
                 }
                 row.push_back(std::move(value));
             }
@@ -241,8 +239,7 @@ DbBatchResult DbConnection::Run(const std::string& sql) {
 std::vector<DbResultSet> DbConnection::Execute(const std::string& sql) {
     DbBatchResult result = Run(sql);
     if (!result.ok) {
-        throw std::runtime_error("batch failed: " + sql.substr(0, 200) + "\n" +
-                                 result.MessageText());
+        throw std::runtime_error("batch failed: " + sql.substr(0, 200) + "\n" + result.MessageText());
     }
     return std::move(result.sets);
 }

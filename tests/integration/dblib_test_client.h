@@ -5,11 +5,11 @@
 // tests see exactly what the real client library makes of the server's
 // answers. Test code only; the application has its own driver.
 
+#include <sybdb.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <sybdb.h>
 
 namespace tunox::test::dblib {
 

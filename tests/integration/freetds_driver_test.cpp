@@ -16,8 +16,8 @@
 #include "dbaccess/database_error.h"
 #include "dbaccess/query.h"
 #include "support/mssql_source.h"
-#include "support/tds_test_server.h"
 #include "support/query_helpers.h"
+#include "support/tds_test_server.h"
 #include "support/temp_directory.h"
 #include "util/date_time_number.h"
 
@@ -125,9 +125,8 @@ TEST_F(FreeTdsDriver, FieldKindsFollowTheColumnTypes) {
         const char* name;
         TFieldType kind;
     } columns[] = {
-        {"ID", ftInteger},      {"Count32", ftInteger},  {"Ratio", ftFloat},      {"Name", ftString},
-        {"Memo", ftMemo},       {"Picture", ftBlob},     {"Changed", ftDateTime}, {"Born", ftDateTime},
-        {"Status", ftInteger},
+        {"ID", ftInteger},   {"Count32", ftInteger},  {"Ratio", ftFloat},   {"Name", ftString},    {"Memo", ftMemo},
+        {"Picture", ftBlob}, {"Changed", ftDateTime}, {"Born", ftDateTime}, {"Status", ftInteger},
     };
     ASSERT_EQ(query.FieldCount(), static_cast<int>(std::size(columns)));
     for (int i = 0; i < query.FieldCount(); ++i) {
@@ -144,7 +143,10 @@ TEST_F(FreeTdsDriver, ValuesTravelAsLiteralsAndComeBackUnchanged) {
     std::string allBytes;
     for (int i = 0; i < 256; ++i) allBytes += static_cast<char>(i);
     std::string longText;
-    while (longText.size() < 300'000) longText += "Gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80 'q' ";
+    while (longText.size() < 300'000)
+        longText +=
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80 'q' ";
 
     const struct {
         std::int32_t count;

@@ -11,14 +11,14 @@
 #include <memory>
 #include <set>
 
-#include "support/backup_run.h"
-#include "support/program_run.h"
-#include "support/raw_sqlite.h"
 #include "database/db_version.h"
 #include "dbaccess/query.h"
+#include "support/backup_run.h"
 #include "support/mssql_source.h"
-#include "support/tds_test_server.h"
+#include "support/program_run.h"
 #include "support/query_helpers.h"
+#include "support/raw_sqlite.h"
+#include "support/tds_test_server.h"
 #include "support/temp_directory.h"
 #include "util/date_time_number.h"
 #include "util/directories.h"
@@ -258,8 +258,7 @@ TEST_F(MsSqlBackup, RefusedLoginPrintsFourLinesAndWritesNoRecord) {
     } cases[] = {
         {"wrong password", "Wrong-Secret-4711", "", kDatabase, "Login failed for user 'tunox_backup'."},
         {"unknown database", kPassword, "", "NoSuchDatabase", "Cannot open database \"NoSuchDatabase\""},
-        {"TDS 7.1 asked by a property", kPassword, "tds_version=7.1\n", kDatabase,
-         "This server speaks TDS 7.2 to 7.4"},
+        {"TDS 7.1 asked by a property", kPassword, "tds_version=7.1\n", kDatabase, "This server speaks TDS 7.2 to 7.4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,11 +266,11 @@ TEST_F(MsSqlBackup, RefusedLoginPrintsFourLinesAndWritesNoRecord) {
         const RunResult result = Backup();
         const Lines lines = result.Lines();
         ASSERT_EQ(lines.size(), 2 + 4 + 1u) << result.out;
-        EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5),
-                  (Lines{"Use INI file: " + ini_, "AutoBackup: " + backup_,
-                         "Error: cannot connect to database (SQL-Server)!", CheckLine,
-                         " FreeTDS_MsSQL>=2005:" + server_->Host() + ":" + std::to_string(server_->Port()) + ":" +
-                             kUser}));
+        EXPECT_EQ(
+            Lines(lines.begin(), lines.begin() + 5),
+            (Lines{"Use INI file: " + ini_, "AutoBackup: " + backup_, "Error: cannot connect to database (SQL-Server)!",
+                   CheckLine,
+                   " FreeTDS_MsSQL>=2005:" + server_->Host() + ":" + std::to_string(server_->Port()) + ":" + kUser}));
         EXPECT_TRUE(StartsWith(lines[5], " ")) << lines[5];
         EXPECT_NE(lines[5].find(c.reason), std::string::npos) << lines[5];
         EXPECT_EQ(lines[6], "AutoBackup finish.");

@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "support/backup_run.h"
-#include "support/stalling_proxy.h"
 #include "support/mssql_source.h"
+#include "support/stalling_proxy.h"
 #include "support/tds_test_server.h"
 #include "support/temp_directory.h"
 

@@ -5,7 +5,6 @@
 // resident memory says what the copy needed and nothing else.
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <unistd.h>
 

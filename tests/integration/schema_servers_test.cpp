@@ -4,18 +4,17 @@
 // nothing. Each test builds in a database of its own, dropped afterwards.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "database/db_version.h"
+#include "database/module_state.h"
 #include "database/schema/foreign_key_catalogue.h"
 #include "database/schema/foreign_key_creation.h"
-#include "database/module_state.h"
 #include "database/schema/schema_builder.h"
 #include "database/schema/tables/table_definitions.h"
 #include "dbaccess/connection.h"
@@ -81,15 +80,18 @@ protected:
     }
     std::vector<std::string> ColumnsOf(const std::string& table) {
         return Column(IsPostgreSQL() ? "SELECT column_name FROM information_schema.columns WHERE table_schema='public' "
-                                       "AND table_name='" + table + "' ORDER BY ordinal_position"
+                                       "AND table_name='" +
+                                           table + "' ORDER BY ordinal_position"
                                      : "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE "
-                                       "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='" + table + "' ORDER BY ORDINAL_POSITION");
+                                       "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='" +
+                                           table + "' ORDER BY ORDINAL_POSITION");
     }
     // The indexes that the schema routines name (all end in "_IX").
     std::set<std::string> Indexes() {
-        return Set(IsPostgreSQL() ? "SELECT indexname FROM pg_indexes WHERE schemaname='public' AND indexname LIKE '%\\_ix'"
-                                  : "SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS WHERE "
-                                    "TABLE_SCHEMA=DATABASE() AND INDEX_NAME LIKE '%\\_IX'");
+        return Set(IsPostgreSQL()
+                       ? "SELECT indexname FROM pg_indexes WHERE schemaname='public' AND indexname LIKE '%\\_ix'"
+                       : "SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS WHERE "
+                         "TABLE_SCHEMA=DATABASE() AND INDEX_NAME LIKE '%\\_IX'");
     }
     std::set<std::string> UniqueIndexes() {
         return Set(IsPostgreSQL() ? "SELECT c.relname FROM pg_index i JOIN pg_class c ON c.oid=i.indexrelid JOIN "
@@ -115,10 +117,14 @@ protected:
     std::string ActionCode(TDbForeignKey action) const {
         if (!IsPostgreSQL()) return ForeignKeyActionName(action);
         switch (action) {
-            case dbfkRestrict: return "r";
-            case dbfkSetNull: return "n";
-            case dbfkCascade: return "c";
-            default: return "?";
+            case dbfkRestrict:
+                return "r";
+            case dbfkSetNull:
+                return "n";
+            case dbfkCascade:
+                return "c";
+            default:
+                return "?";
         }
     }
 

@@ -36,8 +36,8 @@ protected:
 
 TEST_F(PostgresCatalogue, TableExistsLooksInPublicWithTheLowerCasedName) {
     const std::pair<std::string, bool> cases[] = {
-        {p + "param", true},      {p + "PARAM", true},  {p + "_tree", true},  {p + "elsewhere", false},
-        {p + "Mixed", false},  // the name is lower-cased, the table's is not
+        {p + "param", true},      {p + "PARAM", true},  {p + "_tree", true},
+        {p + "elsewhere", false}, {p + "Mixed", false},  // the name is lower-cased, the table's is not
         {p + "missing", false},
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(TableExists(query, name, dbtPostgreSQL), expected) << name;
@@ -72,7 +72,8 @@ TEST_F(MysqlCatalogue, TableExistsUsesShowTablesLike) {
 
 TEST_F(MysqlCatalogue, ANameWithQuotesStaysAName) {
     // SHOW TABLES takes no placeholder: the name goes as an escaped literal.
-    for (const std::string& name : {p + "x' OR '1'='1", p + "param'; DROP TABLE " + p + "param; --", p + "\\", std::string("\\'")})
+    for (const std::string& name :
+         {p + "x' OR '1'='1", p + "param'; DROP TABLE " + p + "param; --", p + "\\", std::string("\\'")})
         EXPECT_FALSE(TableExists(query, name, dbtMySQL)) << name;
     EXPECT_TRUE(TableExists(query, p + "param", dbtMySQL));
 }

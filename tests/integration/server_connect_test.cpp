@@ -1,7 +1,6 @@
 // Connecting: failures carry the client library's own message.
 
 #include <gtest/gtest.h>
-
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>

@@ -34,8 +34,8 @@ protected:
         const ServerEngine& e = GetParam();
         Exec(query, "DROP TABLE IF EXISTS " + table);
         Exec(query, "CREATE TABLE " + table + " (id " + e.autoId + ", i INTEGER, l BIGINT, d " + e.doubleType +
-                        ", s VARCHAR(100), m " + e.memoType + ", b " + e.blobType + ", da DATE, dt " +
-                        e.dateTimeType + ", def VARCHAR(10) DEFAULT 'dflt')");
+                        ", s VARCHAR(100), m " + e.memoType + ", b " + e.blobType + ", da DATE, dt " + e.dateTimeType +
+                        ", def VARCHAR(10) DEFAULT 'dflt')");
     }
     void TearDown() override {
         if (connection.Connected()) Exec(query, "DROP TABLE IF EXISTS " + table);
@@ -78,13 +78,14 @@ TEST_P(ServerValues, FieldKindsFollowTheColumnTypes) {
 }
 
 TEST_P(ServerValues, IntegersAtTheirLimitsTravelBothWays) {
-    for (const std::int64_t value : {std::numeric_limits<std::int64_t>::min(), std::int64_t{0},
-                                     std::numeric_limits<std::int64_t>::max()}) {
+    for (const std::int64_t value :
+         {std::numeric_limits<std::int64_t>::min(), std::int64_t{0}, std::numeric_limits<std::int64_t>::max()}) {
         const auto id = AppendRow([&](TZQuery& q) { q.FieldByName("l").SetAsLargeInt(value); });
         ReadRow(id);
         EXPECT_EQ(query.FieldByName("l").AsLargeInt(), value);
     }
-    for (const std::int32_t value : {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}) {
+    for (const std::int32_t value :
+         {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}) {
         const auto id = AppendRow([&](TZQuery& q) { q.FieldByName("i").SetAsInteger(value); });
         ReadRow(id);
         EXPECT_EQ(query.FieldByName("i").AsInteger(), value);
@@ -111,7 +112,8 @@ TEST_P(ServerValues, DoublesTravelBitForBit) {
 }
 
 TEST_P(ServerValues, TextsTravelByteForByte) {
-    const std::string texts[] = {"Grüße aus Köln: äöüß ÄÖÜ", "中文字符测试，日本語", "four bytes: \xF0\x9F\x98\x80 \xF0\x9D\x84\x9E",
+    const std::string texts[] = {"Grüße aus Köln: äöüß ÄÖÜ", "中文字符测试，日本語",
+                                 "four bytes: \xF0\x9F\x98\x80 \xF0\x9D\x84\x9E",
                                  "quote ' and backslash \\ and \"double\""};
     for (const std::string& text : texts) {
         const auto id = AppendRow([&](TZQuery& q) {
@@ -332,15 +334,16 @@ TEST_P(ServerValues, EdgeValuesReachTheBackupAsTheServerWroteThem) {
     const bool postgres = GetParam().envPrefix == "PG";
     const std::string edges = test::TestTablePrefix() + "edges";
     Exec(query, "DROP TABLE IF EXISTS " + edges);
-    Exec(query, "CREATE TABLE " + edges + (postgres ? " (id INTEGER, da DATE, dt TIMESTAMP, aenddatum TIMESTAMP, d "
-                                                      "DOUBLE PRECISION)"
-                                                    : " (id INTEGER, da DATE, dt DATETIME(6), aenddatum DATETIME, d "
-                                                      "DOUBLE)"));
+    Exec(query, "CREATE TABLE " + edges +
+                    (postgres ? " (id INTEGER, da DATE, dt TIMESTAMP, aenddatum TIMESTAMP, d "
+                                "DOUBLE PRECISION)"
+                              : " (id INTEGER, da DATE, dt DATETIME(6), aenddatum DATETIME, d "
+                                "DOUBLE)"));
     // Dates with zero parts are accepted in the server's default mode;
     // the tests' own connection may run in a stricter one.
     if (!postgres) Exec(query, "SET SESSION sql_mode = ''");
-    const std::span<const EdgeValue> cases = postgres ? std::span<const EdgeValue>(kPostgresEdges)
-                                                      : std::span<const EdgeValue>(kMariaDbEdges);
+    const std::span<const EdgeValue> cases =
+        postgres ? std::span<const EdgeValue>(kPostgresEdges) : std::span<const EdgeValue>(kMariaDbEdges);
     for (std::size_t i = 0; i < cases.size(); ++i)
         Exec(query, "INSERT INTO " + edges + " (id, " + cases[i].column + ") VALUES (" + std::to_string(i) + ", " +
                         cases[i].literal + ")");

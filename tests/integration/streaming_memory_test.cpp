@@ -7,7 +7,6 @@
 // resident memory says what the work needed and nothing else.
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -147,8 +146,8 @@ std::string OwnProgram() {
 std::string RunChild(const std::string& variables) {
     // The sanitizer's quarantine of freed memory would count as growth.
     std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    const std::string command =
-        variables + " ASAN_OPTIONS='" + asan + (asan.empty() ? "" : ":") + "quarantine_size_mb=8' '" + OwnProgram() + "'";
+    const std::string command = variables + " ASAN_OPTIONS='" + asan + (asan.empty() ? "" : ":") +
+                                "quarantine_size_mb=8' '" + OwnProgram() + "'";
     FILE* child = popen(command.c_str(), "r");
     if (child == nullptr) throw std::runtime_error("popen failed");
     char line[512] = {};
@@ -212,7 +211,8 @@ std::string HugeBlob() {
         pattern += static_cast<char>(std::stoi(std::string(kHugeBlobHex + i, 2), nullptr, 16));
     std::string blob;
     blob.reserve(kHugeBlob);
-    while (blob.size() < kHugeBlob) blob.append(pattern, 0, std::min<std::size_t>(pattern.size(), kHugeBlob - blob.size()));
+    while (blob.size() < kHugeBlob)
+        blob.append(pattern, 0, std::min<std::size_t>(pattern.size(), kHugeBlob - blob.size()));
     return blob;
 }
 
@@ -238,8 +238,9 @@ void CopyHugeRowAndCheck(const std::string& source, const std::string& sourceFil
     TZConnection connection;
     ConnectToSqlite(connection, backupFile);
     TZQuery query(&connection);
-    test::OpenSql(query, "SELECT id, typeof(b), length(b), typeof(t), length(t), hex(substr(b, 1, 29)), "
-                         "substr(t, 49999991) FROM huge_row");
+    test::OpenSql(query,
+                  "SELECT id, typeof(b), length(b), typeof(t), length(t), hex(substr(b, 1, 29)), "
+                  "substr(t, 49999991) FROM huge_row");
     ASSERT_FALSE(query.Eof());
     EXPECT_EQ(query.Fields(0).AsInteger(), 1);
     EXPECT_EQ(query.Fields(1).AsString(), "blob");

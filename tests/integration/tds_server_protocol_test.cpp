@@ -14,16 +14,16 @@ namespace {
 TEST_F(TdsServerTest, CarriesAMegabyteBlobAndLongUnicodeTextAcrossManyPackets) {
     const std::string blob = MegabyteBlob();
     const std::string text = LongUnicodeText();
-    StartServer(std::string(kSampleSchema) + "INSERT INTO sample (ID, Memo, Picture) VALUES (1, " +
-                SqlText(text) + ", X'" + Hex(blob) + "');\n");
+    StartServer(std::string(kSampleSchema) + "INSERT INTO sample (ID, Memo, Picture) VALUES (1, " + SqlText(text) +
+                ", X'" + Hex(blob) + "');\n");
     auto connection = Connect();
     auto sets = connection->Execute("SELECT Memo, Picture FROM sample");
     ASSERT_EQ(sets.size(), 1u);
     ASSERT_EQ(sets[0].rows.size(), 1u);
-    EXPECT_TRUE(sets[0].rows[0][0].bytes == text) << "text of " << sets[0].rows[0][0].bytes.size()
-                                                   << " bytes, expected " << text.size();
-    EXPECT_TRUE(sets[0].rows[0][1].bytes == blob) << "blob of " << sets[0].rows[0][1].bytes.size()
-                                                   << " bytes, expected " << blob.size();
+    EXPECT_TRUE(sets[0].rows[0][0].bytes == text)
+        << "text of " << sets[0].rows[0][0].bytes.size() << " bytes, expected " << text.size();
+    EXPECT_TRUE(sets[0].rows[0][1].bytes == blob)
+        << "blob of " << sets[0].rows[0][1].bytes.size() << " bytes, expected " << blob.size();
 }
 
 TEST_F(TdsServerTest, TakesRequestsLongerThanOnePacket) {
@@ -33,8 +33,8 @@ TEST_F(TdsServerTest, TakesRequestsLongerThanOnePacket) {
     const std::string text = LongUnicodeText();
     StartServer(kSampleSchema);
     auto connection = Connect();
-    auto insert = connection->Execute("INSERT INTO sample (ID, Memo, Picture) VALUES (7, N" +
-                                      SqlText(text) + ", 0x" + Hex(blob) + ")");
+    auto insert = connection->Execute("INSERT INTO sample (ID, Memo, Picture) VALUES (7, N" + SqlText(text) + ", 0x" +
+                                      Hex(blob) + ")");
     EXPECT_EQ(insert[0].count, 1);
     auto sets = connection->Execute("SELECT Memo, Picture FROM sample WHERE ID = 7");
     ASSERT_EQ(sets[0].rows.size(), 1u);
@@ -51,8 +51,8 @@ TEST_F(TdsServerTest, CancelsAResultInTheMiddleAndServesTheNextBatch) {
     auto connection = Connect();
     // The large result, and a small one that the server has sent whole
     // before the cancel comes (it is acknowledged all the same).
-    for (const char* sql : {"SELECT ID, Memo FROM sample ORDER BY ID",
-                            "SELECT ID FROM sample WHERE ID <= 2 ORDER BY ID; SELECT 1"}) {
+    for (const char* sql :
+         {"SELECT ID, Memo FROM sample ORDER BY ID", "SELECT ID FROM sample WHERE ID <= 2 ORDER BY ID; SELECT 1"}) {
         SCOPED_TRACE(sql);
         DbResultSet first;
         ASSERT_TRUE(connection->StartReading(sql, 1, first));
@@ -87,8 +87,8 @@ TEST_F(TdsServerTest, KeepsCharactersBeyondTheBasicPlaneWhole) {
     // boundary of two 8000-byte chunks of the large-value encoding.
     const std::string emoji = "\xF0\x9F\x98\x80";
     const std::string across_chunks = std::string(3999, 'a') + emoji + "z";
-    StartServer(std::string(kSampleSchema) + "INSERT INTO sample (ID, Name, Memo) VALUES (1, '" +
-                emoji + "x" + emoji + "', '" + across_chunks + "');\n");
+    StartServer(std::string(kSampleSchema) + "INSERT INTO sample (ID, Name, Memo) VALUES (1, '" + emoji + "x" + emoji +
+                "', '" + across_chunks + "');\n");
     auto sets = Connect()->Execute("SELECT Name, Memo FROM sample");
     EXPECT_EQ(sets[0].rows[0][0].bytes, emoji + "x" + emoji);
     EXPECT_TRUE(sets[0].rows[0][1].bytes == across_chunks);
@@ -99,8 +99,8 @@ TEST_F(TdsServerTest, CutsLargeValuesToTheTextSizeOnlyWhenTheClientSetsOne) {
     // behaviour): no limit until the session sets one with SET TEXTSIZE.
     const std::string text = LongUnicodeText();
     const std::string blob = MegabyteBlob();
-    StartServer(std::string(kSampleSchema) + "INSERT INTO sample (ID, Memo, Picture) VALUES (1, " +
-                SqlText(text) + ", X'" + Hex(blob) + "');\n");
+    StartServer(std::string(kSampleSchema) + "INSERT INTO sample (ID, Memo, Picture) VALUES (1, " + SqlText(text) +
+                ", X'" + Hex(blob) + "');\n");
     auto connection = Connect();
     auto whole = connection->Execute("SELECT Memo, Picture FROM sample");
     EXPECT_EQ(whole[0].rows[0][0].bytes.size(), text.size());
@@ -137,8 +137,8 @@ class TdsProtocolTest : public TdsServerTest, public ::testing::WithParamInterfa
 TEST_P(TdsProtocolTest, SelectsAllTypesWithTheNegotiatedVersionAndPacketSize) {
     const std::string blob = MegabyteBlob().substr(0, 300000);
     const std::string text = LongUnicodeText();
-    StartServer(SampleInitSql() + "UPDATE sample SET Memo = " + SqlText(text) + ", Picture = X'" +
-                Hex(blob) + "' WHERE ID = 3;\n");
+    StartServer(SampleInitSql() + "UPDATE sample SET Memo = " + SqlText(text) + ", Picture = X'" + Hex(blob) +
+                "' WHERE ID = 3;\n");
     DbLoginSettings settings = Login();
     settings.tds_version = GetParam().tds_version;
     settings.packet_size = GetParam().packet_size;
@@ -156,15 +156,14 @@ TEST_P(TdsProtocolTest, SelectsAllTypesWithTheNegotiatedVersionAndPacketSize) {
     EXPECT_TRUE(sets[0].rows[2][7].bytes == blob);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    VersionsAndPacketSizes, TdsProtocolTest,
-    ::testing::Values(ProtocolCase{DBVERSION_74, 4096}, ProtocolCase{DBVERSION_74, 10000},
-                      ProtocolCase{DBVERSION_74, 32767}, ProtocolCase{DBVERSION_73, 4096},
-                      ProtocolCase{DBVERSION_72, 8192}),
-    [](const auto& info) {
-        return "tds7" + std::to_string(info.param.tds_version - DBVERSION_70) + "_packet" +
-               std::to_string(info.param.packet_size);
-    });
+INSTANTIATE_TEST_SUITE_P(VersionsAndPacketSizes, TdsProtocolTest,
+                         ::testing::Values(ProtocolCase{DBVERSION_74, 4096}, ProtocolCase{DBVERSION_74, 10000},
+                                           ProtocolCase{DBVERSION_74, 32767}, ProtocolCase{DBVERSION_73, 4096},
+                                           ProtocolCase{DBVERSION_72, 8192}),
+                         [](const auto& info) {
+                             return "tds7" + std::to_string(info.param.tds_version - DBVERSION_70) + "_packet" +
+                                    std::to_string(info.param.packet_size);
+                         });
 
 }  // namespace
 }  // namespace tunox::test::tds

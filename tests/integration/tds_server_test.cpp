@@ -38,12 +38,10 @@ TEST_F(TdsServerTest, RefusesAWrongLoginWithTheServersMessage) {
         int number;
         std::string text;
     } cases[] = {
-        {"wrong password", kUser, "wrong", kDatabase, DBVERSION_74, 18456,
-         "Login failed for user 'tunox'."},
+        {"wrong password", kUser, "wrong", kDatabase, DBVERSION_74, 18456, "Login failed for user 'tunox'."},
         {"password in other case", kUser, "s3cret'pass", kDatabase, DBVERSION_74, 18456,
          "Login failed for user 'tunox'."},
-        {"unknown user", "sa", kPassword, kDatabase, DBVERSION_74, 18456,
-         "Login failed for user 'sa'."},
+        {"unknown user", "sa", kPassword, kDatabase, DBVERSION_74, 18456, "Login failed for user 'sa'."},
         {"unknown database", kUser, kPassword, "Other", DBVERSION_74, 4060,
          "Cannot open database \"Other\" requested by the login. The login failed."},
         {"TDS 7.1", kUser, kPassword, kDatabase, DBVERSION_71, 18452,
@@ -51,8 +49,7 @@ TEST_F(TdsServerTest, RefusesAWrongLoginWithTheServersMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        DbLoginAttempt attempt =
-            TryLogin({server_->ServerName(), c.user, c.password, c.database, c.tds_version, 0});
+        DbLoginAttempt attempt = TryLogin({server_->ServerName(), c.user, c.password, c.database, c.tds_version, 0});
         EXPECT_FALSE(attempt.logged_in);
         bool found = false;
         for (const auto& message : attempt.messages) {
@@ -130,8 +127,7 @@ TEST_F(TdsServerTest, SendsDoublesBitExact) {
     };
     std::string init = kSampleSchema;
     for (size_t i = 0; i < values.size(); ++i) {
-        init += "INSERT INTO sample (ID, Ratio) VALUES (" + std::to_string(i) + ", " +
-                values[i].first + ");\n";
+        init += "INSERT INTO sample (ID, Ratio) VALUES (" + std::to_string(i) + ", " + values[i].first + ");\n";
     }
     StartServer(init);
     auto connection = Connect();
@@ -140,8 +136,7 @@ TEST_F(TdsServerTest, SendsDoublesBitExact) {
     for (size_t i = 0; i < values.size(); ++i) {
         SCOPED_TRACE(values[i].first);
         ASSERT_EQ(sets[0].rows[i][0].bytes.size(), sizeof(double));
-        EXPECT_EQ(std::memcmp(sets[0].rows[i][0].bytes.data(), &values[i].second, sizeof(double)),
-                  0);
+        EXPECT_EQ(std::memcmp(sets[0].rows[i][0].bytes.data(), &values[i].second, sizeof(double)), 0);
     }
 }
 
@@ -170,8 +165,7 @@ TEST_F(TdsServerTest, SendsDateTimesRoundedToTheDatetimeTick) {
     std::string init = kSampleSchema;
     int id = 0;
     for (const auto& c : cases) {
-        init += "INSERT INTO sample (ID, Changed) VALUES (" + std::to_string(id++) + ", " +
-                c.stored + ");\n";
+        init += "INSERT INTO sample (ID, Changed) VALUES (" + std::to_string(id++) + ", " + c.stored + ");\n";
     }
     StartServer(init);
     auto connection = Connect();
@@ -191,8 +185,7 @@ TEST_F(TdsServerTest, SendsDateTimesRoundedToTheDatetimeTick) {
         DbBatchResult result = connection->Run("SELECT Changed FROM sample WHERE ID = 0");
         bool found = false;
         for (const auto& message : result.messages) {
-            found = found || ((message.number == 241 || message.number == 242) &&
-                              message.severity == 16);
+            found = found || ((message.number == 241 || message.number == 242) && message.severity == 16);
         }
         EXPECT_TRUE(found) << result.MessageText();
         ASSERT_EQ(result.sets.size(), 1u);
@@ -203,8 +196,8 @@ TEST_F(TdsServerTest, SendsDateTimesRoundedToTheDatetimeTick) {
 TEST_F(TdsServerTest, UpdatesAndInsertsWithUnicodeLiteralsAndCountsRows) {
     StartServer(SampleInitSql());
     auto connection = Connect();
-    auto update = connection->Execute(
-        "UPDATE [sample] SET [Name] = N'Müller''s 東京', [Ratio] = 2.5 WHERE [ID] IN (1, 2)");
+    auto update =
+        connection->Execute("UPDATE [sample] SET [Name] = N'Müller''s 東京', [Ratio] = 2.5 WHERE [ID] IN (1, 2)");
     ASSERT_EQ(update.size(), 1u);
     EXPECT_EQ(update[0].count, 2);
     auto insert = connection->Execute(
@@ -256,11 +249,9 @@ TEST_F(TdsServerTest, ReportsAFailingStatementAsAnErrorAndCarriesOn) {
 TEST_F(TdsServerTest, AnswersInformationSchemaTablesAndProbes) {
     StartServer(SampleInitSql() + "CREATE TABLE [other table] (x INTEGER);\n");
     auto connection = Connect();
-    auto found = connection->Execute(
-        "SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = N'sample'");
+    auto found = connection->Execute("SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = N'sample'");
     ASSERT_EQ(found[0].rows.size(), 1u);
-    const std::vector<std::string> names{"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME",
-                                         "TABLE_TYPE"};
+    const std::vector<std::string> names{"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"};
     EXPECT_EQ(found[0].names, names);
     EXPECT_EQ(found[0].rows[0][0].bytes, kDatabase);
     EXPECT_EQ(found[0].rows[0][1].bytes, "dbo");
@@ -268,18 +259,25 @@ TEST_F(TdsServerTest, AnswersInformationSchemaTablesAndProbes) {
     EXPECT_EQ(found[0].rows[0][3].bytes, "BASE TABLE");
     // "=" takes no wildcards, and ignores case as SQL Server's default
     // collation does.
-    EXPECT_TRUE(connection->Execute("SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = "
-                                    "N'sampl_'")[0].rows.empty());
-    auto upper = connection->Execute(
-        "SELECT * FROM [INFORMATION_SCHEMA].[TABLES] WHERE TABLE_NAME = N'SAMPLE'");
+    EXPECT_TRUE(connection
+                    ->Execute("SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = "
+                              "N'sampl_'")[0]
+                    .rows.empty());
+    auto upper = connection->Execute("SELECT * FROM [INFORMATION_SCHEMA].[TABLES] WHERE TABLE_NAME = N'SAMPLE'");
     ASSERT_EQ(upper[0].rows.size(), 1u);
     EXPECT_EQ(upper[0].rows[0][2].bytes, "sample");
-    EXPECT_EQ(connection->Execute("SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = "
-                                  "N'other table'")[0].rows.size(), 1u);
+    EXPECT_EQ(connection
+                  ->Execute("SELECT * FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = "
+                            "N'other table'")[0]
+                  .rows.size(),
+              1u);
     // A table created now is seen by the next catalogue query.
     connection->Execute("CREATE TABLE mp3 (ID INTEGER PRIMARY KEY)");
-    EXPECT_EQ(connection->Execute("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE "
-                                  "TABLE_NAME = N'mp3'")[0].rows.size(), 1u);
+    EXPECT_EQ(connection
+                  ->Execute("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE "
+                            "TABLE_NAME = N'mp3'")[0]
+                  .rows.size(),
+              1u);
 
     // The column probe: double-quoted name, columns even of an empty result.
     auto probe = connection->Execute("SELECT * FROM \"mp3\"");
@@ -335,10 +333,8 @@ TEST_F(TdsServerTest, StopsAResultWhoseValueDoesNotFitItsType) {
     auto connection = Connect();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.column) + " = " + c.stored);
-        connection->Execute(std::string("UPDATE sample SET ") + c.column + " = " + c.stored +
-                            " WHERE ID = 3");
-        DbBatchResult result =
-            connection->Run(std::string("SELECT ") + c.column + " FROM sample ORDER BY ID");
+        connection->Execute(std::string("UPDATE sample SET ") + c.column + " = " + c.stored + " WHERE ID = 3");
+        DbBatchResult result = connection->Run(std::string("SELECT ") + c.column + " FROM sample ORDER BY ID");
         // DB-Library ends such a result as if it were complete (dbnextrow
         // gives NO_MORE_ROWS): only the server's message, the library's
         // SYBESMSG and the missing row count tell a reader that rows are

@@ -4,13 +4,13 @@
 // starts a server on an SQLite file of the test's own.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "integration/dblib_test_client.h"
 #include "support/tds_test_server.h"
@@ -55,7 +55,7 @@ inline std::string LongUnicodeText() {
         for (size_t i = 0; i < piece.size() && characters < 100000;) {
             size_t length = (static_cast<unsigned char>(piece[i]) < 0x80)   ? 1
                             : (static_cast<unsigned char>(piece[i]) < 0xE0) ? 2
-                                                                             : 3;
+                                                                            : 3;
             text.append(piece, i, length);
             i += length;
             ++characters;
@@ -105,12 +105,10 @@ inline std::string SampleInitSql() {
 class TdsServerTest : public ::testing::Test {
 protected:
     void StartServer(const std::string& init_sql) {
-        server_ = std::make_unique<TdsTestServer>(scratch_.File("source.sqlite"), kUser, kPassword,
-                                                  kDatabase, init_sql);
+        server_ =
+            std::make_unique<TdsTestServer>(scratch_.File("source.sqlite"), kUser, kPassword, kDatabase, init_sql);
     }
-    DbLoginSettings Login() const {
-        return {server_->ServerName(), kUser, kPassword, kDatabase, DBVERSION_74, 0};
-    }
+    DbLoginSettings Login() const { return {server_->ServerName(), kUser, kPassword, kDatabase, DBVERSION_74, 0}; }
     std::unique_ptr<DbConnection> Connect() { return std::make_unique<DbConnection>(Login()); }
 
     TempDirectory scratch_{"tunox-tds-"};  // a directory of its own for each test

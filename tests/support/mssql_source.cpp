@@ -19,7 +19,9 @@ using namespace cells;
 using Shape = RowShape;
 
 const std::string RichText =
-    "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln: \xC3\x84pfel, \xC3\x96l, \xC3\x9C" "berma\xC3\x9F \xE2\x80\x93 "
+    "Gr\xC3\xBC\xC3\x9F"
+    "e aus K\xC3\xB6ln: \xC3\x84pfel, \xC3\x96l, \xC3\x9C"
+    "berma\xC3\x9F \xE2\x80\x93 "
     "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE7\xAC\xA6 \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88 "
     "\xF0\x9F\x98\x80 'single' \"double\" [bracket] back\\slash";
 
@@ -92,8 +94,10 @@ CellValue FullValue(const std::string& table, const TableColumn& column, int ind
     }
     if (type == "TEXT") return Text(longText);
     if (type == "JSON")
-        return Text("{\"name\":\"Gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80\","
-                    "\"list\":[1,2.5,null,true],\"nested\":{\"q\":\"\\\"quoted\\\" \\\\ back\"}}");
+        return Text(
+            "{\"name\":\"Gr\xC3\xBC\xC3\x9F"
+            "e \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80\","
+            "\"list\":[1,2.5,null,true],\"nested\":{\"q\":\"\\\"quoted\\\" \\\\ back\"}}");
     if (type == "DATE") return Date(shape == Shape::Rich ? "2024-02-29" : "2001-02-03");
     if (type == "DATETIME") return DateTime(dateTime);
     if (type == "BLOB") {
@@ -123,10 +127,13 @@ CellValue Generate(const std::string& table, const TableColumn& column, int inde
     // param rows must not look like the version or the status row.
     if (table == "param" && SameText(column.name, "ParNr") && shape != Shape::Nulls) return Integer(RowId(shape));
     switch (shape) {
-        case Shape::Nulls: return column.notNull ? FullValue(table, column, index, shape) : CellValue{};
+        case Shape::Nulls:
+            return column.notNull ? FullValue(table, column, index, shape) : CellValue{};
         case Shape::Rich:
-        case Shape::SecondPhoto: return FullValue(table, column, index, shape);
-        case Shape::Empty: return EmptyValue(column);
+        case Shape::SecondPhoto:
+            return FullValue(table, column, index, shape);
+        case Shape::Empty:
+            return EmptyValue(column);
     }
     return {};
 }
@@ -165,7 +172,7 @@ std::string DateTimeKept(const std::string& written) {
         throw std::runtime_error("not a date-time: " + written);
     const std::int64_t milliseconds = ((hour * 60LL + minute) * 60 + second) * 1000 + millisecond;
     const std::int64_t ticks = (milliseconds * 3 + 5) / 10;  // 1/300 s, half up as SQL Server rounds
-    std::int64_t kept = (ticks * 10 + 1) / 3;                 // back to the nearest millisecond
+    std::int64_t kept = (ticks * 10 + 1) / 3;                // back to the nearest millisecond
     using namespace std::chrono;
     sys_days date = year_month_day{std::chrono::year{year}, std::chrono::month(static_cast<unsigned>(month)),
                                    std::chrono::day(static_cast<unsigned>(day))};

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "dbaccess/connection.h"
 #include "support/raw_sqlite.h"
 #include "support/source_filler.h"
-#include "dbaccess/connection.h"
 #include "support/tds_test_server.h"
 
 namespace tunox::test::mssql {

@@ -79,12 +79,10 @@ void PrivateMariaDb::Create() {
         if (mysql == nullptr || chown(dir_.c_str(), mysql->pw_uid, mysql->pw_gid) != 0)
             throw std::runtime_error("no user mysql to run the private server (mariadb-server package)");
     }
-    const std::string install = "mariadb-install-db --no-defaults --datadir=" + dir_ + "/data" +
-                                (IsRoot() ? " --user=mysql" : "") +
-                                " --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve > " +
-                                dir_ + "/install.log 2>&1";
-    if (std::system(install.c_str()) != 0)
-        throw std::runtime_error("mariadb-install-db failed");
+    const std::string install =
+        "mariadb-install-db --no-defaults --datadir=" + dir_ + "/data" + (IsRoot() ? " --user=mysql" : "") +
+        " --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve > " + dir_ + "/install.log 2>&1";
+    if (std::system(install.c_str()) != 0) throw std::runtime_error("mariadb-install-db failed");
     // A port found free may be taken by another test's server before this
     // one binds it: then the server ends at start, and another port is tried.
     for (int attempt = 1;; ++attempt) {

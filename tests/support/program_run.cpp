@@ -60,8 +60,7 @@ std::vector<std::string> RunResult::Lines() const {
     return lines;
 }
 
-ProgramRun::ProgramRun(const std::string& exe, const std::vector<std::string>& arguments,
-                       const RunOptions& options) {
+ProgramRun::ProgramRun(const std::string& exe, const std::vector<std::string>& arguments, const RunOptions& options) {
     // Everything the child needs is prepared before fork: after it, only
     // async-signal-safe calls.
     std::vector<std::string> argv{exe};
@@ -153,7 +152,8 @@ bool ProgramRun::WaitForLine(const std::string& line, std::chrono::milliseconds 
                 return true;
             }
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         if (!ReadSome(left)) return false;
     }

@@ -40,10 +40,10 @@ inline RunOptions Interleaved(RunOptions options = {}) {
 }
 
 struct RunResult {
-    int exitStatus = -1;  // -1 when the program did not exit normally
-    int signal = 0;       // the signal that ended it, if any
-    std::string out;      // standard output (and standard error when interleaved)
-    std::string err;      // standard error
+    int exitStatus = -1;                     // -1 when the program did not exit normally
+    int signal = 0;                          // the signal that ended it, if any
+    std::string out;                         // standard output (and standard error when interleaved)
+    std::string err;                         // standard error
     std::vector<std::string> Lines() const;  // `out` split at line feeds
 };
 

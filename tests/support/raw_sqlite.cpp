@@ -1,7 +1,6 @@
 #include "support/raw_sqlite.h"
 
 #include <dlfcn.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -89,8 +88,12 @@ std::vector<StoredRow> RawSqlite::Rows(const std::string& sql, std::vector<std::
             StoredValue& value = row[static_cast<std::size_t>(i)];
             value.type = api_.column_type(statement, i);
             switch (value.type) {
-                case SQLITE_INTEGER: value.integer = api_.column_int64(statement, i); break;
-                case SQLITE_FLOAT: value.real = api_.column_double(statement, i); break;
+                case SQLITE_INTEGER:
+                    value.integer = api_.column_int64(statement, i);
+                    break;
+                case SQLITE_FLOAT:
+                    value.real = api_.column_double(statement, i);
+                    break;
                 case SQLITE_TEXT: {
                     const auto* text = reinterpret_cast<const char*>(api_.column_text(statement, i));
                     value.bytes.assign(text, static_cast<std::size_t>(api_.column_bytes(statement, i)));
@@ -102,7 +105,8 @@ std::vector<StoredRow> RawSqlite::Rows(const std::string& sql, std::vector<std::
                     if (size > 0) value.bytes.assign(blob, static_cast<std::size_t>(size));
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
         }
     }

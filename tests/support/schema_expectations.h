@@ -13,7 +13,7 @@ namespace tunox::test {
 
 struct ExpectedColumn {
     std::string name;
-    std::string type;          // as declared, e.g. "VARCHAR(100)" or "Integer"
+    std::string type;  // as declared, e.g. "VARCHAR(100)" or "Integer"
     bool notNull = false;
     std::string defaultValue;  // empty when none
     bool primaryKey = false;

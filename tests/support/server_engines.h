@@ -2,11 +2,11 @@
 // The server engines that the integration tests run against, with the
 // column types each spells differently.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <ostream>
 #include <string>
-
-#include <gtest/gtest.h>
 #include <vector>
 
 #include "support/server_login.h"
@@ -14,11 +14,11 @@
 namespace tunox::test {
 
 struct ServerEngine {
-    std::string name;         // test name suffix
-    std::string protocol;     // as the backup engine names it
-    std::string envPrefix;    // TUNOX_<prefix>_HOST ...
-    std::string codepage;     // as the protocol set-up gives it
-    std::string autoId;       // an automatically numbered primary key
+    std::string name;       // test name suffix
+    std::string protocol;   // as the backup engine names it
+    std::string envPrefix;  // TUNOX_<prefix>_HOST ...
+    std::string codepage;   // as the protocol set-up gives it
+    std::string autoId;     // an automatically numbered primary key
     std::string doubleType;
     std::string memoType;
     std::string blobType;

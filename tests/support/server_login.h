@@ -21,8 +21,9 @@ struct ServerLogin {
 inline std::string RequiredEnvironment(const std::string& name) {
     const char* value = std::getenv(name.c_str());
     if (value == nullptr || *value == '\0')
-        throw std::runtime_error(name + " is not set: start the servers with scripts/servers.sh start and eval "
-                                        "\"$(scripts/servers.sh env)\"");
+        throw std::runtime_error(name +
+                                 " is not set: start the servers with scripts/servers.sh start and eval "
+                                 "\"$(scripts/servers.sh env)\"");
     return value;
 }
 

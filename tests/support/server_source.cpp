@@ -9,9 +9,9 @@
 #include <random>
 #include <stdexcept>
 
+#include "dbaccess/query.h"
 #include "support/query_helpers.h"
 #include "support/server_login.h"
-#include "dbaccess/query.h"
 
 namespace tunox::test {
 

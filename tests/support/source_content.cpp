@@ -17,7 +17,9 @@ using namespace cells;
 using Shape = RowShape;
 
 const std::string RichText =
-    "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln: \xC3\x84pfel, \xC3\x96l, \xC3\x9C" "berma\xC3\x9F \xE2\x80\x93 "
+    "Gr\xC3\xBC\xC3\x9F"
+    "e aus K\xC3\xB6ln: \xC3\x84pfel, \xC3\x96l, \xC3\x9C"
+    "berma\xC3\x9F \xE2\x80\x93 "
     "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE7\xAC\xA6 \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88 "
     "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 'single' \"double\" back\\slash";
 const std::string FourByteText = " \xF0\x9F\x98\x80\xF0\x9D\x84\x9E";  // only where the columns hold it
@@ -58,13 +60,17 @@ CellValue RichValue(const std::string& table, const TableColumn& column, int ind
         return Text(text);
     }
     if (type == "JSON")
-        return Text("{\"name\":\"Gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD\xE6\x96\x87" + (fourByte ? FourByteText : "") +
-                    "\",\"list\":[1,2.5,null,true],\"nested\":{\"q\":\"\\\"quoted\\\" \\\\ back\"}}");
+        return Text(
+            "{\"name\":\"Gr\xC3\xBC\xC3\x9F"
+            "e \xE4\xB8\xAD\xE6\x96\x87" +
+            (fourByte ? FourByteText : "") +
+            "\",\"list\":[1,2.5,null,true],\"nested\":{\"q\":\"\\\"quoted\\\" \\\\ back\"}}");
     if (type == "DATE") return Date("2024-02-29");
     if (type == "DATETIME") return DateTime("2024-02-29 13:45:30.250");
     if (type == "BLOB") {
         if (table == "foto" && SameText(column.name, "Bild"))
-            return Blob(shape == Shape::SecondPhoto ? SomeBytes(3 * 1024 * 1024 + 17, 2) : SomeBytes(6 * 1024 * 1024, 1));
+            return Blob(shape == Shape::SecondPhoto ? SomeBytes(3 * 1024 * 1024 + 17, 2)
+                                                    : SomeBytes(6 * 1024 * 1024, 1));
         return Blob(AllByteValues());
     }
     throw std::runtime_error("no generator for column type " + type);
@@ -158,15 +164,16 @@ std::vector<TableRows> FillSource(TZConnection& connection, Server server, bool 
     else
         DropForeignKeys(query);
 
-    std::vector<TableRows> tables =
-        FillTables(query, withMp3, [server](const std::string& table, const TableColumn& column, int index, Shape shape) {
+    std::vector<TableRows> tables = FillTables(
+        query, withMp3, [server](const std::string& table, const TableColumn& column, int index, Shape shape) {
             return Generate(table, column, index, shape, server);
         });
     if (server == Server::MariaDB) Exec(query, "SET FOREIGN_KEY_CHECKS=1");
     return tables;
 }
 
-std::string CompareStored(const TableColumn& column, const CellValue& generated, const StoredValue& stored, Server server) {
+std::string CompareStored(const TableColumn& column, const CellValue& generated, const StoredValue& stored,
+                          Server server) {
     return CompareStored(column, generated, stored,
                          [server](const std::string& written) { return StoredDateTimeText(written, server); });
 }

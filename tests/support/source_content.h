@@ -28,6 +28,7 @@ std::vector<TableRows> FillSource(TZConnection& connection, Server server, bool 
 
 // What the backup must store for a generated value; empty when the value
 // matches, else a description of the difference.
-std::string CompareStored(const TableColumn& column, const CellValue& generated, const StoredValue& stored, Server server);
+std::string CompareStored(const TableColumn& column, const CellValue& generated, const StoredValue& stored,
+                          Server server);
 
 }  // namespace tunox::test

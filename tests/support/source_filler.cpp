@@ -18,35 +18,57 @@ namespace {
 
 void SetField(TField& field, const CellValue& value) {
     switch (value.kind) {
-        case CellValue::Null: field.Clear(); break;
-        case CellValue::Integer: field.SetAsLargeInt(value.integer); break;
-        case CellValue::Real: field.SetAsFloat(value.real); break;
+        case CellValue::Null:
+            field.Clear();
+            break;
+        case CellValue::Integer:
+            field.SetAsLargeInt(value.integer);
+            break;
+        case CellValue::Real:
+            field.SetAsFloat(value.real);
+            break;
         case CellValue::Text:
         case CellValue::Date:
-        case CellValue::DateTime: field.SetAsString(value.text); break;
-        case CellValue::Blob: field.SetAsBytes(value.text); break;
+        case CellValue::DateTime:
+            field.SetAsString(value.text);
+            break;
+        case CellValue::Blob:
+            field.SetAsBytes(value.text);
+            break;
     }
 }
 
 std::string Describe(const CellValue& value) {
     char text[64];
     switch (value.kind) {
-        case CellValue::Null: return "NULL";
-        case CellValue::Integer: return "integer " + std::to_string(value.integer);
-        case CellValue::Real: std::snprintf(text, sizeof text, "real %.17g", value.real); return text;
-        case CellValue::Blob: return "blob of " + std::to_string(value.text.size()) + " bytes";
-        default: return "text '" + value.text.substr(0, 80) + "' (" + std::to_string(value.text.size()) + " bytes)";
+        case CellValue::Null:
+            return "NULL";
+        case CellValue::Integer:
+            return "integer " + std::to_string(value.integer);
+        case CellValue::Real:
+            std::snprintf(text, sizeof text, "real %.17g", value.real);
+            return text;
+        case CellValue::Blob:
+            return "blob of " + std::to_string(value.text.size()) + " bytes";
+        default:
+            return "text '" + value.text.substr(0, 80) + "' (" + std::to_string(value.text.size()) + " bytes)";
     }
 }
 
 std::string Describe(const StoredValue& value) {
     char text[64];
     switch (value.type) {
-        case SQLITE_NULL: return "NULL";
-        case SQLITE_INTEGER: return "integer " + std::to_string(value.integer);
-        case SQLITE_FLOAT: std::snprintf(text, sizeof text, "real %.17g", value.real); return text;
-        case SQLITE_BLOB: return "blob of " + std::to_string(value.bytes.size()) + " bytes";
-        default: return "text '" + value.bytes.substr(0, 80) + "' (" + std::to_string(value.bytes.size()) + " bytes)";
+        case SQLITE_NULL:
+            return "NULL";
+        case SQLITE_INTEGER:
+            return "integer " + std::to_string(value.integer);
+        case SQLITE_FLOAT:
+            std::snprintf(text, sizeof text, "real %.17g", value.real);
+            return text;
+        case SQLITE_BLOB:
+            return "blob of " + std::to_string(value.bytes.size()) + " bytes";
+        default:
+            return "text '" + value.bytes.substr(0, 80) + "' (" + std::to_string(value.bytes.size()) + " bytes)";
     }
 }
 
@@ -131,7 +153,9 @@ std::string CompareStored(const TableColumn& column, const CellValue& written, c
                 same = stored.type == SQLITE_NULL;
             }
             break;
-        case CellValue::Integer: same = stored.type == SQLITE_INTEGER && stored.integer == written.integer; break;
+        case CellValue::Integer:
+            same = stored.type == SQLITE_INTEGER && stored.integer == written.integer;
+            break;
         case CellValue::Real: {
             // SQLite writes a zero of a REAL column as the integer 0 and reads
             // it back as +0.0: the sign of a zero cannot survive there.
@@ -140,8 +164,12 @@ std::string CompareStored(const TableColumn& column, const CellValue& written, c
             break;
         }
         case CellValue::Text:
-        case CellValue::Date: same = stored.type == SQLITE_TEXT && stored.bytes == written.text; break;
-        case CellValue::Blob: same = stored.type == SQLITE_BLOB && stored.bytes == written.text; break;
+        case CellValue::Date:
+            same = stored.type == SQLITE_TEXT && stored.bytes == written.text;
+            break;
+        case CellValue::Blob:
+            same = stored.type == SQLITE_BLOB && stored.bytes == written.text;
+            break;
         case CellValue::DateTime:
             expected = "text '" + dateTimeKept(written.text) + "'";
             same = stored.type == SQLITE_TEXT && stored.bytes == dateTimeKept(written.text);

@@ -1,18 +1,19 @@
 #include "support/tds_test_server.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace tunox::test {
@@ -55,8 +56,7 @@ std::string ReadFirstLine(int fd) {
     std::string line;
     auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     while (line.find('\n') == std::string::npos) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return {};
         pollfd waiting{fd, POLLIN, 0};
         int ready = poll(&waiting, 1, static_cast<int>(left.count()));
@@ -73,17 +73,16 @@ std::string ReadFirstLine(int fd) {
 
 }  // namespace
 
-TdsTestServer::TdsTestServer(const std::string& sqlite_file, const std::string& user,
-                             const std::string& password, const std::string& database,
-                             const std::string& init_sql) {
+TdsTestServer::TdsTestServer(const std::string& sqlite_file, const std::string& user, const std::string& password,
+                             const std::string& database, const std::string& init_sql) {
     std::string init_file;
     if (!init_sql.empty()) {
         init_file = sqlite_file + ".init.sql";
         std::ofstream(init_file, std::ios::binary) << init_sql;
     }
-    std::vector<std::string> arguments{kPython, ServerScript(), "--sqlite", sqlite_file,
-                                       "--user", user, "--password", password,
-                                       "--database", database, "--stop-on-stdin-eof"};
+    std::vector<std::string> arguments{kPython,      ServerScript(), "--sqlite",           sqlite_file,
+                                       "--user",     user,           "--password",         password,
+                                       "--database", database,       "--stop-on-stdin-eof"};
     if (!init_file.empty()) {
         arguments.insert(arguments.end(), {"--init-sql", init_file});
     }
@@ -121,8 +120,8 @@ TdsTestServer::TdsTestServer(const std::string& sqlite_file, const std::string& 
     }
     if (port_ <= 0) {
         Stop();
-        throw std::runtime_error("TDS test server could not be started (" + ServerScript() +
-                                 " with " + kPython + "); first output line: '" + line + "'");
+        throw std::runtime_error("TDS test server could not be started (" + ServerScript() + " with " + kPython +
+                                 "); first output line: '" + line + "'");
     }
 }
 

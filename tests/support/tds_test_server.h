@@ -4,8 +4,9 @@
 // that the Microsoft SQL Server path can be tested through the real
 // FreeTDS client library where no SQL Server can run.
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 namespace tunox::test {
 
@@ -19,9 +20,8 @@ public:
     // script (SQLite syntax) run on it before the first client; may be
     // empty. Clients must log in as user/password; database is the name
     // the server answers to (an empty login database means this one).
-    TdsTestServer(const std::string& sqlite_file, const std::string& user,
-                  const std::string& password, const std::string& database,
-                  const std::string& init_sql = "");
+    TdsTestServer(const std::string& sqlite_file, const std::string& user, const std::string& password,
+                  const std::string& database, const std::string& init_sql = "");
     ~TdsTestServer();
 
     TdsTestServer(const TdsTestServer&) = delete;

@@ -81,7 +81,8 @@ std::string TodayYymmdd() {
 std::vector<std::pair<std::string, std::string>> FolderContent(const std::string& folder) {
     std::vector<std::pair<std::string, std::string>> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.is_regular_file()) files.emplace_back(entry.path().filename().string(), ReadFile(entry.path().string()));
+        if (entry.is_regular_file())
+            files.emplace_back(entry.path().filename().string(), ReadFile(entry.path().string()));
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -3,13 +3,12 @@
 
 #include "app/backup_file_lock.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "app/app_state.h"
 #include "app/backup_rotation.h"

@@ -14,10 +14,14 @@ TEST(AccessProtocol, SourceKindsGetTheirVersionedNames) {
         const char* kind;
         const char* name;
     } cases[] = {
-        {"sqlite", "sqlite-3"},       {"SQLite", "sqlite-3"},
-        {"mariadb", "MariaDB-10"},    {"mysql", "mysql-5"},
-        {"postgresql", "postgresql-9"}, {"OleDB", "FreeTDS_MsSQL>=2005"},
-        {"oledb", "FreeTDS_MsSQL>=2005"}, {"firebird", "firebird"},
+        {"sqlite", "sqlite-3"},
+        {"SQLite", "sqlite-3"},
+        {"mariadb", "MariaDB-10"},
+        {"mysql", "mysql-5"},
+        {"postgresql", "postgresql-9"},
+        {"OleDB", "FreeTDS_MsSQL>=2005"},
+        {"oledb", "FreeTDS_MsSQL>=2005"},
+        {"firebird", "firebird"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Version7ProtocolName(c.kind), c.name) << c.kind;
@@ -41,16 +45,11 @@ TEST(TableCopy, SelectStatementFollowsTheSourceDialect) {
         TDbType type;
         const char* statement;
     } cases[] = {
-        {dbtSQLite, "SELECT * FROM `Tree_Typ`"},
-        {dbtMySQL, "SELECT * FROM Tree_Typ"},
-        {dbtFirebird, "SELECT * FROM \"TREE_TYP\""},
-        {dbtPostgreSQL, "SELECT * FROM \"tree_typ\""},
-        {dbtMsSQL, "SELECT * FROM [Tree_Typ]"},
-        {dbtFreeTDSMsSQL, "SELECT * FROM [Tree_Typ]"},
-        {dbtSybase, "SELECT * FROM [Tree_Typ]"},
-        {dbtSybaseMsSQL, "SELECT * FROM [Tree_Typ]"},
-        {8, "SELECT * FROM \"Tree_Typ\""},
-        {dbtUnknown, "SELECT * FROM \"Tree_Typ\""},
+        {dbtSQLite, "SELECT * FROM `Tree_Typ`"},     {dbtMySQL, "SELECT * FROM Tree_Typ"},
+        {dbtFirebird, "SELECT * FROM \"TREE_TYP\""}, {dbtPostgreSQL, "SELECT * FROM \"tree_typ\""},
+        {dbtMsSQL, "SELECT * FROM [Tree_Typ]"},      {dbtFreeTDSMsSQL, "SELECT * FROM [Tree_Typ]"},
+        {dbtSybase, "SELECT * FROM [Tree_Typ]"},     {dbtSybaseMsSQL, "SELECT * FROM [Tree_Typ]"},
+        {8, "SELECT * FROM \"Tree_Typ\""},           {dbtUnknown, "SELECT * FROM \"Tree_Typ\""},
     };
     for (const auto& c : cases) EXPECT_EQ(SourceSelectStatement("Tree_Typ", c.type), c.statement) << c.type;
 }
@@ -77,7 +76,7 @@ TEST(SourceSnapshot, ReadOnlyOnlyWhereTheServerVersionTakesIt) {
         const char* version;
         bool readOnly;
     } cases[] = {
-        {"5.6.5", true},   // MySQL: from 5.6.5
+        {"5.6.5", true},  // MySQL: from 5.6.5
         {"5.6.4-m7-log", false},
         {"5.5.62", false},
         {"5.1.73-community", false},

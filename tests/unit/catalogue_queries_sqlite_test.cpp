@@ -1,7 +1,6 @@
-#include "database/catalogue_queries.h"
-
 #include <gtest/gtest.h>
 
+#include "database/catalogue_queries.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
 #include "support/query_helpers.h"
@@ -32,8 +31,8 @@ protected:
 
 TEST_F(SqliteCatalogue, TableExistsComparesWithLike) {
     const std::pair<const char*, bool> cases[] = {
-        {"mp3", true},      {"MP3", true},       {"tree_typ", true},  {"tree%", true}, {"nurtemp", true},
-        {"basis", true},    {"idx_on_basis", false}, {"missing", false}, {"mp", false},
+        {"mp3", true},   {"MP3", true},           {"tree_typ", true}, {"tree%", true}, {"nurtemp", true},
+        {"basis", true}, {"idx_on_basis", false}, {"missing", false}, {"mp", false},
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(TableExists(query, name, dbtSQLite), expected) << name;
 }
@@ -77,7 +76,7 @@ TEST_F(SqliteCatalogue, ARejectedStatementPassesItsError) {
 }
 
 TEST(AddLimitClause, AddsTheLineExceptForFirebirdAndTheMsFamily) {
-    const std::pair<TDbType, bool> cases[] = {{0, true}, {1, true}, {2, false}, {3, true}, {4, false},
+    const std::pair<TDbType, bool> cases[] = {{0, true},  {1, true},  {2, false}, {3, true}, {4, false},
                                               {5, false}, {6, false}, {7, false}, {8, true}, {-1, true}};
     for (const auto& [type, adds] : cases) {
         for (auto* add : {&AddLimitClause, &AddLimitClause2}) {

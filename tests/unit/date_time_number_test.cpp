@@ -1,11 +1,11 @@
+#include "util/date_time_number.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "util/date_time_number.h"
 
 namespace tunox {
 namespace {
@@ -18,8 +18,8 @@ TEST(DateTimeNumberTest, EncodesDaysSinceTheEpochDay) {
 }
 
 TEST(DateTimeNumberTest, TextRoundTripsToTheMillisecond) {
-    for (const char* text : {"2024-02-29 23:59:59.999", "1999-12-31 00:00:00.001", "1850-06-15 12:30:45.500",
-                             "2100-01-01 00:00:00.000"}) {
+    for (const char* text :
+         {"2024-02-29 23:59:59.999", "1999-12-31 00:00:00.001", "1850-06-15 12:30:45.500", "2100-01-01 00:00:00.000"}) {
         double value = 0;
         ASSERT_TRUE(ParseDateTimeText(text, value)) << text;
         EXPECT_EQ(FormatDateTimeText(value), text);
@@ -57,9 +57,9 @@ TEST(DateTimeNumberTest, TheLastMomentOfYear9999IsTheTopOfTheRange) {
 // moment its numbers would add up to.
 TEST(DateTimeNumberTest, TextsOfNoRealMomentAreNoDates) {
     double value = 0;
-    for (const char* text : {"2023-02-29", "2024-02-30", "2024-04-31", "2024-05-00", "2024-00-10", "2024-05-06 24:00:00",
-                             "2024-05-06 23:60", "2024-05-06 23:59:60", "infinity", "4713-01-01 BC",
-                             "10000-01-01 00:00:00"})
+    for (const char* text :
+         {"2023-02-29", "2024-02-30", "2024-04-31", "2024-05-00", "2024-00-10", "2024-05-06 24:00:00",
+          "2024-05-06 23:60", "2024-05-06 23:59:60", "infinity", "4713-01-01 BC", "10000-01-01 00:00:00"})
         EXPECT_FALSE(ParseDateTimeText(text, value)) << text;
     for (const char* text : {"2024-02-29", "2000-02-29", "2023-12-31 23:59:59", "0001-01-01 00:00"})
         EXPECT_TRUE(ParseDateTimeText(text, value)) << text;
@@ -74,8 +74,10 @@ TEST(DateTimeNumberTest, UnixTimeIsTakenAsLocalTime) {
     setenv("TZ", "Europe/Berlin", 1);
     tzset();
     EXPECT_EQ(FormatDateTimeText(UnixTimeToDateTime(0)), "1970-01-01 01:00:00.000");
-    if (saved) setenv("TZ", savedValue.c_str(), 1);
-    else unsetenv("TZ");
+    if (saved)
+        setenv("TZ", savedValue.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 

@@ -16,17 +16,17 @@ TEST(SplitDelimitedText, SplitsLikeTheStringListDefault) {
         {"", {}},
         {"   ", {}},
         {"V4", {"V4"}},
-        {"V4..1", {"V4", "", "1"}},     // two delimiters: an empty part between
-        {"V4.3.", {"V4", "3", ""}},     // trailing delimiter: an empty last part
+        {"V4..1", {"V4", "", "1"}},  // two delimiters: an empty part between
+        {"V4.3.", {"V4", "3", ""}},  // trailing delimiter: an empty last part
         {"V4.3. ", {"V4", "3", ""}},
-        {".V4", {"", "V4"}},            // leading delimiter: an empty first part
+        {".V4", {"", "V4"}},              // leading delimiter: an empty first part
         {"V4 .3 . 1", {"V4", "3", "1"}},  // blanks around parts are skipped
         {" V4.3.1 ", {"V4", "3", "1"}},
-        {"V4 3.1", {"V4", "3", "1"}},   // a blank ends a part too
-        {"V4\t3\n1", {"V4", "3", "1"}}, // so do control characters
-        {"\"V4.3\".1", {"V4.3", "1"}},  // quotes group
+        {"V4 3.1", {"V4", "3", "1"}},             // a blank ends a part too
+        {"V4\t3\n1", {"V4", "3", "1"}},           // so do control characters
+        {"\"V4.3\".1", {"V4.3", "1"}},            // quotes group
         {"\"a \"\"b\"\"\".c", {"a \"b\"", "c"}},  // a doubled quote stands for one
-        {"\"open.end", {"open.end"}},   // an unclosed quote runs to the end
+        {"\"open.end", {"open.end"}},             // an unclosed quote runs to the end
         {"\"a\"b.c", {"a", "b", "c"}},
         {"V4.3.26100.1", {"V4", "3", "26100", "1"}},
         {"..", {"", "", ""}},

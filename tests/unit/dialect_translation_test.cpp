@@ -3,12 +3,13 @@
 // (PostgreSQL asks the server whether the table exists; its forms are
 // checked against a real server in the integration tests.)
 
+#include "database/schema/dialect_translation.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "database/schema/dialect_translation.h"
 #include "database/schema/sql_lines.h"
 #include "util/exception.h"
 
@@ -82,8 +83,7 @@ const LineCase FurtherLines[] = {
     {"Status INTEGER DEFAULT 0,", "Status INTEGER DEFAULT 0,", "\"Status\" int DEFAULT 0 NULL,"},
     {"GebDatum DATE,", "GebDatum DATE,", "\"GebDatum\" DATETIME NULL,"},
     {"Datum DATETIME,", "Datum DATETIME,", "\"Datum\" DATETIME NULL,"},
-    {"Bemerkung TEXT,", "Bemerkung TEXT,",
-     "\"Bemerkung\" NVARCHAR(MAX) COLLATE Latin1_General_100_CI_AS_SC NULL,"},
+    {"Bemerkung TEXT,", "Bemerkung TEXT,", "\"Bemerkung\" NVARCHAR(MAX) COLLATE Latin1_General_100_CI_AS_SC NULL,"},
     {"TecData JSON,", "TecData JSON,", "\"TecData\" NVARCHAR(MAX) COLLATE Latin1_General_100_CI_AS_SC NULL,"},
     {"Bild BLOB,", "Bild LONGBLOB,", "\"Bild\" VARBINARY(MAX) NULL,"},
     {"Foto BLOB,", "Foto BLOB,", "\"Foto\" VARBINARY(MAX) NULL,"},
@@ -112,8 +112,7 @@ TEST(DialectTranslation, FurtherColumnLines) {
 TEST(DialectTranslation, GenericTextStaysForSQLiteFirebirdAndUnknownCodes) {
     for (TDbType dbType : {dbtSQLite, dbtFirebird, TDbType{8}, TDbType{-1}, dbtUnknown}) {
         bool run = false;
-        EXPECT_EQ(Convert(BauteilverwandtGeneric, "bauteilverwandt", dbType, &run), BauteilverwandtGeneric)
-            << dbType;
+        EXPECT_EQ(Convert(BauteilverwandtGeneric, "bauteilverwandt", dbType, &run), BauteilverwandtGeneric) << dbType;
         EXPECT_TRUE(run);
     }
 }
@@ -129,9 +128,9 @@ TEST(DialectTranslation, MySQLRefusesATextThatDoesNotEndWithTheClosingLine) {
         EXPECT_EQ(error.Message(), "Error: SQL must end with \");\" (CREATE TABLE IF NOT EXISTS t ()");
     }
     // The column lines keep their rewriting.
-    EXPECT_EQ(LinesOf(query.SQL), (Lines{"CREATE TABLE IF NOT EXISTS t (",
-                                         "ID int(11) NOT NULL AUTO_INCREMENT PRIMARY KEY,",
-                                         "Name VARCHAR(20) COLLATE utf8_unicode_ci,"}));
+    EXPECT_EQ(LinesOf(query.SQL),
+              (Lines{"CREATE TABLE IF NOT EXISTS t (", "ID int(11) NOT NULL AUTO_INCREMENT PRIMARY KEY,",
+                     "Name VARCHAR(20) COLLATE utf8_unicode_ci,"}));
 }
 
 TEST(DialectTranslation, MySQLClosingLineIsTrimmedBeforeTheTest) {
@@ -150,9 +149,8 @@ TEST(DialectTranslation, MsFamilyWithOneLineReplacesOnlyThatLine) {
 TEST(DialectTranslation, MsFamilyQuotingAndNullOfUnusualLines) {
     // Leading blanks go before the quote; a line without a blank stays as
     // it is; a line without a comma gets NULL only before a closing ")".
-    const Lines lines = Convert({"CREATE TABLE IF NOT EXISTS t (", "  Name VARCHAR(5),", "Flag", "Wert DOUBLE)",
-                                 "(x) y", ");"},
-                                "t", dbtMsSQL);
+    const Lines lines = Convert(
+        {"CREATE TABLE IF NOT EXISTS t (", "  Name VARCHAR(5),", "Flag", "Wert DOUBLE)", "(x) y", ");"}, "t", dbtMsSQL);
     EXPECT_EQ(lines.at(1), "\"Name\" NVARCHAR(5) COLLATE Latin1_General_100_CI_AS_SC NULL,");
     EXPECT_EQ(lines.at(2), "Flag");
     EXPECT_EQ(lines.at(3), "\"Wert\" DOUBLE PRECISION NULL)");

@@ -10,20 +10,13 @@ namespace {
 
 TEST(DriverKind, ProtocolNamesSelectTheirDriver) {
     const std::pair<const char*, DriverKind> cases[] = {
-        {"sqlite", DriverKind::Sqlite},
-        {"SQLite-3", DriverKind::Sqlite},
-        {"mariadb", DriverKind::MySql},
-        {"MariaDB-10", DriverKind::MySql},
-        {"mysql", DriverKind::MySql},
-        {"mysql-5", DriverKind::MySql},
-        {"postgresql", DriverKind::PostgreSql},
-        {"PostgreSQL-9", DriverKind::PostgreSql},
-        {"OleDB", DriverKind::DbLibrary},
-        {"FreeTDS_MsSQL>=2005", DriverKind::DbLibrary},
-        {"mssql", DriverKind::DbLibrary},
-        {"", DriverKind::None},
-        {"postgres", DriverKind::None},
-        {"firebird", DriverKind::None},
+        {"sqlite", DriverKind::Sqlite},         {"SQLite-3", DriverKind::Sqlite},
+        {"mariadb", DriverKind::MySql},         {"MariaDB-10", DriverKind::MySql},
+        {"mysql", DriverKind::MySql},           {"mysql-5", DriverKind::MySql},
+        {"postgresql", DriverKind::PostgreSql}, {"PostgreSQL-9", DriverKind::PostgreSql},
+        {"OleDB", DriverKind::DbLibrary},       {"FreeTDS_MsSQL>=2005", DriverKind::DbLibrary},
+        {"mssql", DriverKind::DbLibrary},       {"", DriverKind::None},
+        {"postgres", DriverKind::None},         {"firebird", DriverKind::None},
     };
     for (const auto& [protocol, kind] : cases) {
         SCOPED_TRACE(protocol);

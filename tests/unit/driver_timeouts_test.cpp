@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "dbaccess/drivers/driver_timeouts.h"
+
+#include <gtest/gtest.h>
 
 namespace tunox {
 namespace {

@@ -19,10 +19,10 @@ namespace {
 
 TEST(SqliteColumnKind, FollowsTheDeclaredType) {
     const std::pair<const char*, TFieldType> cases[] = {
-        {"INTEGER", ftInteger}, {"int", ftInteger},      {"BIGINT", ftLargeint}, {"DOUBLE", ftFloat},
+        {"INTEGER", ftInteger}, {"int", ftInteger},         {"BIGINT", ftLargeint},    {"DOUBLE", ftFloat},
         {"REAL", ftFloat},      {"NUMERIC(10,2)", ftFloat}, {"VARCHAR(50)", ftString}, {"CHAR(3)", ftString},
-        {"TEXT", ftMemo},       {"JSON", ftMemo},        {"CLOB", ftMemo},       {"BLOB", ftBlob},
-        {"DATE", ftDate},       {"DATETIME", ftDateTime}, {"TIMESTAMP", ftDateTime}, {"TIME", ftTime},
+        {"TEXT", ftMemo},       {"JSON", ftMemo},           {"CLOB", ftMemo},          {"BLOB", ftBlob},
+        {"DATE", ftDate},       {"DATETIME", ftDateTime},   {"TIMESTAMP", ftDateTime}, {"TIME", ftTime},
         {"", ftString},         {"BOOLEAN", ftBoolean},
     };
     for (const auto& [declared, kind] : cases) EXPECT_EQ(SqliteColumnKind(declared), kind) << declared;
@@ -35,13 +35,20 @@ TEST(MysqlColumnKind, FollowsTypeFlagsAndCharacterSet) {
         unsigned int charset;
         TFieldType kind;
     } cases[] = {
-        {MYSQL_TYPE_LONG, 0, 63, ftInteger},          {MYSQL_TYPE_LONG, UNSIGNED_FLAG, 63, ftLargeint},
-        {MYSQL_TYPE_LONGLONG, 0, 63, ftLargeint},     {MYSQL_TYPE_DOUBLE, 0, 63, ftFloat},
-        {MYSQL_TYPE_NEWDECIMAL, 0, 63, ftFloat},      {MYSQL_TYPE_VAR_STRING, 0, 45, ftString},
-        {MYSQL_TYPE_VAR_STRING, 0, 63, ftBytes},      {MYSQL_TYPE_BLOB, 0, 45, ftMemo},
-        {MYSQL_TYPE_BLOB, 0, 63, ftBlob},             {MYSQL_TYPE_DATE, 0, 63, ftDate},
-        {MYSQL_TYPE_DATETIME, 0, 63, ftDateTime},     {MYSQL_TYPE_TIMESTAMP, 0, 63, ftDateTime},
-        {MYSQL_TYPE_TIME, 0, 63, ftTime},             {MYSQL_TYPE_JSON, 0, 45, ftMemo},
+        {MYSQL_TYPE_LONG, 0, 63, ftInteger},
+        {MYSQL_TYPE_LONG, UNSIGNED_FLAG, 63, ftLargeint},
+        {MYSQL_TYPE_LONGLONG, 0, 63, ftLargeint},
+        {MYSQL_TYPE_DOUBLE, 0, 63, ftFloat},
+        {MYSQL_TYPE_NEWDECIMAL, 0, 63, ftFloat},
+        {MYSQL_TYPE_VAR_STRING, 0, 45, ftString},
+        {MYSQL_TYPE_VAR_STRING, 0, 63, ftBytes},
+        {MYSQL_TYPE_BLOB, 0, 45, ftMemo},
+        {MYSQL_TYPE_BLOB, 0, 63, ftBlob},
+        {MYSQL_TYPE_DATE, 0, 63, ftDate},
+        {MYSQL_TYPE_DATETIME, 0, 63, ftDateTime},
+        {MYSQL_TYPE_TIMESTAMP, 0, 63, ftDateTime},
+        {MYSQL_TYPE_TIME, 0, 63, ftTime},
+        {MYSQL_TYPE_JSON, 0, 45, ftMemo},
         {MYSQL_TYPE_STRING, ENUM_FLAG, 63, ftString},
     };
     for (const auto& c : cases) EXPECT_EQ(MysqlColumnKind(c.type, c.flags, c.charset), c.kind) << c.type;
@@ -95,9 +102,9 @@ TEST(MysqlTimeValue, DatesWithZeroPartsStayTheServersText) {
 
 TEST(PostgresValues, KindsFollowTheTypeOids) {
     const std::pair<PgOid, TFieldType> cases[] = {
-        {23, ftInteger}, {21, ftInteger}, {20, ftLargeint}, {701, ftFloat}, {1700, ftFloat}, {1043, ftString},
-        {25, ftMemo},    {114, ftMemo},   {3802, ftMemo},   {17, ftBlob},   {1082, ftDate},  {1114, ftDateTime},
-        {1184, ftDateTime}, {1083, ftTime}, {16, ftBoolean}, {2950, ftString},
+        {23, ftInteger},    {21, ftInteger}, {20, ftLargeint}, {701, ftFloat},   {1700, ftFloat}, {1043, ftString},
+        {25, ftMemo},       {114, ftMemo},   {3802, ftMemo},   {17, ftBlob},     {1082, ftDate},  {1114, ftDateTime},
+        {1184, ftDateTime}, {1083, ftTime},  {16, ftBoolean},  {2950, ftString},
     };
     for (const auto& [oid, kind] : cases) EXPECT_EQ(PostgresColumnKind(oid), kind) << oid;
 }

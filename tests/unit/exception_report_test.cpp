@@ -1,6 +1,7 @@
+#include "app/exception_report.h"
+
 #include <gtest/gtest.h>
 
-#include "app/exception_report.h"
 #include "util/exception.h"
 
 namespace tunox {

@@ -65,12 +65,9 @@ TEST(CopyField, AendDatumTravelsAsADateTimeNumber) {
 TEST(CopyField, DatesTheCalendarCannotHoldStayTheServersText) {
     std::string buffer;
     const std::pair<TFieldType, const char*> cases[] = {
-        {ftDate, "infinity"},
-        {ftDateTime, "-infinity"},
-        {ftDate, "4713-01-01 BC"},
-        {ftDateTime, "4713-01-01 00:00:00 BC"},
-        {ftDate, "2020-05-00"},
-        {ftDateTime, "2020-00-00 10:11:12.500"},
+        {ftDate, "infinity"},      {ftDateTime, "-infinity"},
+        {ftDate, "4713-01-01 BC"}, {ftDateTime, "4713-01-01 00:00:00 BC"},
+        {ftDate, "2020-05-00"},    {ftDateTime, "2020-00-00 10:11:12.500"},
         {ftTime, "24:00:00"},
     };
     for (const char* name : {"Datum", "AendDatum"}) {
@@ -87,7 +84,9 @@ TEST(CopyField, DatesTheCalendarCannotHoldStayTheServersText) {
 
 TEST(CopyField, ValuesKeepEveryBitByKind) {
     std::string buffer;
-    const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD\xE6\x96\x87";
+    const std::string utf8 =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xE4\xB8\xAD\xE6\x96\x87";
     const std::string binary("\x00\xFF\x01\x80", 4);
     const double awkward[] = {0.1, 1.0 / 3.0, 1e308, 5e-324, -0.0};
 

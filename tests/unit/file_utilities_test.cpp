@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,7 +98,8 @@ TEST_F(CopyFileToTest, KeepDateSetsTheSourceModificationTime) {
 
     ASSERT_TRUE(CopyFileTo(Path("source"), Path("kept"), true));
     ASSERT_TRUE(CopyFileTo(Path("source"), Path("fresh"), false));
-    struct stat kept {}, fresh {};
+    struct stat kept {
+    }, fresh{};
     stat(Path("kept").c_str(), &kept);
     stat(Path("fresh").c_str(), &fresh);
     EXPECT_EQ(kept.st_mtim.tv_sec, 1'000'000'000);

@@ -58,10 +58,11 @@ TEST(TdsColumnKind, MapsTheServerTypes) {
         long length;
         TFieldType kind;
     } cases[] = {
-        {SYBINT4, 4, ftInteger},   {SYBINT8, 8, ftLargeint},   {SYBINTN, 8, ftLargeint},  {SYBFLT8, 8, ftFloat},
-        {SYBDECIMAL, 17, ftFloat}, {SYBVARCHAR, 50, ftString}, {SYBCHAR, 0x7fffffff, ftMemo}, {SYBNTEXT, 16, ftMemo},
-        {SYBIMAGE, 16, ftBlob},    {SYBBINARY, 0x7fffffff, ftBlob}, {SYBVARBINARY, 16, ftBytes},
-        {SYBDATETIME, 8, ftDateTime}, {SYBMSDATE, 3, ftDate}, {SYBMSDATETIME2, 8, ftDateTime}, {SYBMSTIME, 5, ftTime},
+        {SYBINT4, 4, ftInteger},         {SYBINT8, 8, ftLargeint},        {SYBINTN, 8, ftLargeint},
+        {SYBFLT8, 8, ftFloat},           {SYBDECIMAL, 17, ftFloat},       {SYBVARCHAR, 50, ftString},
+        {SYBCHAR, 0x7fffffff, ftMemo},   {SYBNTEXT, 16, ftMemo},          {SYBIMAGE, 16, ftBlob},
+        {SYBBINARY, 0x7fffffff, ftBlob}, {SYBVARBINARY, 16, ftBytes},     {SYBDATETIME, 8, ftDateTime},
+        {SYBMSDATE, 3, ftDate},          {SYBMSDATETIME2, 8, ftDateTime}, {SYBMSTIME, 5, ftTime},
     };
     for (const auto& c : cases) EXPECT_EQ(TdsColumnKind(c.type, c.length), c.kind) << c.type;
 }

@@ -75,9 +75,9 @@ TEST_F(IniSettingsTest, SQLiteSettings) {
     // The INI lies elsewhere: "./" still means the program directory.
     const std::string ini = temp_.File("conf/other.ini");
     WriteFile(ini,
-                  "[DB]\nProtocol=SQLite-3\nHostName=h1\nPort=12\nDatabase=./data/x.sq3\nUser=anna\n"
-                  "Password=pw\nConnectionString=cs\nLibraryLocation=!/lib/none.so\n"
-                  "[DB_Properties]\nkey=value\n");
+              "[DB]\nProtocol=SQLite-3\nHostName=h1\nPort=12\nDatabase=./data/x.sq3\nUser=anna\n"
+              "Password=pw\nConnectionString=cs\nLibraryLocation=!/lib/none.so\n"
+              "[DB_Properties]\nkey=value\n");
     Read({"-i", ini});
     EXPECT_EQ(IniFileName, ini);
     EXPECT_EQ(SourceDbType, dbtSQLite);
@@ -169,11 +169,11 @@ TEST_F(IniSettingsTest, LibraryLocation) {
         std::string expected;
     };
     const Case cases[] = {
-        {"!libfoo.so", Prog("libfoo.so")},              // forced, bare name beside the program
+        {"!libfoo.so", Prog("libfoo.so")},                  // forced, bare name beside the program
         {"!%HOME%/lib/x.so", temp_.File("home/lib/x.so")},  // forced, resolved
-        {"/nonexistent/libx.so.1", ""},                 // missing: not taken
-        {Prog("libnotalib.so"), ""},                    // exists, cannot be loaded
-        {"libc.so.6", ""},                              // bare name: beside the program, missing
+        {"/nonexistent/libx.so.1", ""},                     // missing: not taken
+        {Prog("libnotalib.so"), ""},                        // exists, cannot be loaded
+        {"libc.so.6", ""},                                  // bare name: beside the program, missing
         {"!", ""},
     };
     for (const Case& c : cases) {

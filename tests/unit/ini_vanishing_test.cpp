@@ -4,12 +4,11 @@
 // was meant to use. The search and the read are separate steps of the INI
 // step; the file is removed between the two.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "app/app_state.h"
 #include "app/ini_location.h"

@@ -1,10 +1,11 @@
+#include "util/path_resolution.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "util/app_path.h"
 #include "util/env_expansion.h"
-#include "util/path_resolution.h"
 
 namespace tunox {
 namespace {

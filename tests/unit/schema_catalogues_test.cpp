@@ -82,10 +82,10 @@ TEST(IndexCatalogue, EightyThreeEntriesOnExistingColumns) {
         if (entry.Unique) unique.insert(table + ":" + text);
     }
     for (const char* absent : {"verpackung", "recht", "projektbom", "mp3"}) EXPECT_FALSE(tables.count(absent));
-    EXPECT_EQ(unique, (std::set<std::string>{"adr:ID_ID,Bezeichnung", "bauteil:Bezeichnung",
-                                             "bauteilverwandt:Bezeichnung", "bestellproj:Bestellen_ID,Projekt_ID",
-                                             "gehause:Bezeichnung", "kiste:Bezeichnung",
-                                             "tree_typ:ID_ID,Bezeichnung", "kosten:Projekt_ID,Bezeichnung"}));
+    EXPECT_EQ(unique,
+              (std::set<std::string>{"adr:ID_ID,Bezeichnung", "bauteil:Bezeichnung", "bauteilverwandt:Bezeichnung",
+                                     "bestellproj:Bestellen_ID,Projekt_ID", "gehause:Bezeichnung", "kiste:Bezeichnung",
+                                     "tree_typ:ID_ID,Bezeichnung", "kosten:Projekt_ID,Bezeichnung"}));
     EXPECT_EQ(entries[0].Table, "adr");
     EXPECT_EQ(entries[82].Table, "historie");
     EXPECT_EQ(entries[82].Columns, "AdrK_ID");

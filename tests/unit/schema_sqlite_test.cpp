@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "database/db_version.h"
-#include "database/schema/index_catalogue.h"
 #include "database/module_state.h"
+#include "database/schema/index_catalogue.h"
 #include "database/schema/schema_builder.h"
 #include "database/schema/tables/table_definitions.h"
 #include "dbaccess/connection.h"
@@ -74,7 +74,8 @@ protected:
     // Every schema object with its stored statement, and every row of every
     // table, as text: what a second build must leave alone.
     std::vector<std::string> Snapshot(const std::string& skipTable) {
-        std::vector<std::string> lines = Column("SELECT type || ' ' || name || ' ' || sql FROM sqlite_master ORDER BY name");
+        std::vector<std::string> lines =
+            Column("SELECT type || ' ' || name || ' ' || sql FROM sqlite_master ORDER BY name");
         for (const auto& table : TableNames()) {
             if (table == skipTable) continue;
             TZQuery read(&connection);
@@ -138,7 +139,8 @@ protected:
 
     int ForeignKeyCount() {
         int count = 0;
-        for (const auto& table : TableNames()) count += static_cast<int>(Column("PRAGMA foreign_key_list(" + table + ")").size());
+        for (const auto& table : TableNames())
+            count += static_cast<int>(Column("PRAGMA foreign_key_list(" + table + ")").size());
         return count;
     }
 
@@ -267,7 +269,8 @@ TEST_F(SqliteSchema, AllIndexesOnABuiltSchema) {
     auto expected = ExpectedIndexes(false);
     for (const IndexEntry& entry : AllIndexEntries()) {
         const std::string table(entry.Table), columns(entry.Columns);
-        expected[table + "_" + ReplaceAll(columns, ",", "_") + "_IX"] = table + ":" + columns + ":" + (entry.Unique ? "u" : "-");
+        expected[table + "_" + ReplaceAll(columns, ",", "_") + "_IX"] =
+            table + ":" + columns + ":" + (entry.Unique ? "u" : "-");
     }
     CreateAllIndexes(query, dbtSQLite);
     const auto indexes = Indexes();
@@ -300,7 +303,8 @@ TEST_F(SqliteSchema, FailureLeavesTheCallersTransactionOpen) {
 TEST_F(SqliteSchema, HeldBackIndexesMadeLaterGiveTheSameSchema) {
     for (const bool hasMp3 : {true, false}) {
         SCOPED_TRACE(hasMp3 ? "with mp3" : "without mp3");
-        const std::string schema = "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || sql FROM sqlite_master ORDER BY type, name";
+        const std::string schema =
+            "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || sql FROM sqlite_master ORDER BY type, name";
         ModuleStateForBuild state(hasMp3);
         for (const auto& table : TableNames()) Exec(query, "DROP TABLE " + table);
         CreateTables(query, dbtSQLite);

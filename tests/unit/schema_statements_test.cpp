@@ -53,10 +53,11 @@ TEST(ForeignKeyStatement, NoneLeavesItsClauseOut) {
     EXPECT_EQ(ForeignKeyStatement("a", "B_ID", "b", "ID", dbfkNoAction, dbfkNone, dbtMsSQL),
               (Lines{"ALTER TABLE a", " ADD FOREIGN KEY IF NOT EXISTS (B_ID)", " REFERENCES b (ID)",
                      " ON UPDATE NO ACTION"}));
-    EXPECT_EQ(ForeignKeyStatement("a", "B_ID", "b", "ID", dbfkNone, dbfkNone, dbtPostgreSQL),
-              (Lines{"DO $do$ BEGIN", "IF NOT EXISTS (SELECT 1 FROM pg_constraint WHERE conname ILIKE 'a_B_ID_fkey') THEN",
-                     "ALTER TABLE a", "ADD CONSTRAINT a_B_ID_fkey", "FOREIGN KEY (B_ID) REFERENCES b (ID)", ";",
-                     "END IF;", "END $do$;"}));
+    EXPECT_EQ(
+        ForeignKeyStatement("a", "B_ID", "b", "ID", dbfkNone, dbfkNone, dbtPostgreSQL),
+        (Lines{"DO $do$ BEGIN", "IF NOT EXISTS (SELECT 1 FROM pg_constraint WHERE conname ILIKE 'a_B_ID_fkey') THEN",
+               "ALTER TABLE a", "ADD CONSTRAINT a_B_ID_fkey", "FOREIGN KEY (B_ID) REFERENCES b (ID)", ";", "END IF;",
+               "END $do$;"}));
     EXPECT_EQ(ForeignKeyStatement("a", "B_ID", "b", "ID", dbfkSetDefault, dbfkNone, dbtPostgreSQL).at(5),
               "ON UPDATE SET DEFAULT");
 }
@@ -72,9 +73,9 @@ TEST(IndexStatement, EveryDialect) {
         EXPECT_EQ(CreateIndexStatement("adr", "ID_ID,Bezeichnung", dbType, true),
                   (Lines{"CREATE UNIQUE INDEX ", "adr_ID_ID_Bezeichnung_IX ON adr(ID_ID,Bezeichnung);"}));
     for (TDbType dbType : {dbtMsSQL, dbtFreeTDSMsSQL, dbtSybase, dbtSybaseMsSQL})
-        EXPECT_EQ(CreateIndexStatement("adr", "ID_ID, Bezeichnung", dbType, true),
-                  (Lines{"CREATE UNIQUE INDEX ",
-                         "\"adr_ID_ID_Bezeichnung_IX\" ON \"adr\" (\"ID_ID\",\"Bezeichnung\")"}));
+        EXPECT_EQ(
+            CreateIndexStatement("adr", "ID_ID, Bezeichnung", dbType, true),
+            (Lines{"CREATE UNIQUE INDEX ", "\"adr_ID_ID_Bezeichnung_IX\" ON \"adr\" (\"ID_ID\",\"Bezeichnung\")"}));
     EXPECT_EQ(CreateIndexStatement("bauteil", "Bezeichnung", dbtMsSQL, false),
               (Lines{"CREATE INDEX ", "\"bauteil_Bezeichnung_IX\" ON \"bauteil\" (\"Bezeichnung\")"}));
     for (TDbType dbType : {dbtFirebird, TDbType{8}, TDbType{-1}})
@@ -144,9 +145,9 @@ TEST_F(SchemaOnSqlite, ForeignKeyUpdateComesFirstThenTheKeyStatement) {
     // MySQL asks its catalogue first; that is the statement SQLite refuses.
     const Lines mysql = SqlOfFailingStatement(
         [&] { CreateForeignKey(query, "foto", "ID_ID", "foto", "ID", dbfkRestrict, dbfkCascade, dbtMySQL); });
-    EXPECT_EQ(mysql, (Lines{"SELECT * FROM information_schema.TABLE_CONSTRAINTS WHERE",
-                            " CONSTRAINT_SCHEMA = DATABASE() AND ", " CONSTRAINT_NAME   = 'foto_ID_ID_fkey' AND ",
-                            " CONSTRAINT_TYPE   = 'FOREIGN KEY'"}));
+    EXPECT_EQ(mysql,
+              (Lines{"SELECT * FROM information_schema.TABLE_CONSTRAINTS WHERE", " CONSTRAINT_SCHEMA = DATABASE() AND ",
+                     " CONSTRAINT_NAME   = 'foto_ID_ID_fkey' AND ", " CONSTRAINT_TYPE   = 'FOREIGN KEY'"}));
 }
 
 TEST_F(SchemaOnSqlite, ForeignKeyOnAMissingColumnFailsInItsUpdate) {
@@ -192,17 +193,42 @@ TEST_F(SchemaOnSqlite, IndexInTheMsFamilyDropsFirst) {
 // schema; an SQLite table of that name answers here.
 TEST_F(SchemaOnSqlite, PostgreSQLRewritingAndItsExistenceTest) {
     Exec(query, "CREATE TABLE pg_tables (schemaname TEXT, tablename TEXT)");
-    const Lines generic = {"CREATE TABLE IF NOT EXISTS bauteilverwandt (", "ID INTEGER NOT NULL PRIMARY KEY,",
-                           "IDGUID VARCHAR(38),", "IDGUIDT DOUBLE,", "Bezeichnung VARCHAR(100) NOT NULL,",
-                           "MengeMin DOUBLE,", "Status INTEGER DEFAULT 0,", "GebDatum DATE,", "Datum DATETIME,",
-                           "Bemerkung TEXT,", "TecData JSON,", "Bild BLOB,", "Foto BLOB,", "ParNr INTEGER ,",
-                           "Vorgehen Integer,", "Bezeichnung VARCHAR(100) NOT NULL ,", "AendDatum DATETIME", ");"};
-    const Lines expected = {"CREATE TABLE bauteilverwandt (", "ID SERIAL PRIMARY KEY,", "IDGUID VARCHAR(38),",
-                            "IDGUIDT DOUBLE PRECISION,", "Bezeichnung VARCHAR(100) NOT NULL,",
-                            "MengeMin DOUBLE PRECISION,", "Status INTEGER DEFAULT 0,", "GebDatum DATE,",
-                            "Datum TIMESTAMP,", "Bemerkung TEXT,", "TecData JSON,", "Bild BYTEA,", "Foto BYTEA,",
-                            "ParNr INTEGER ,", "Vorgehen Integer,", "Bezeichnung VARCHAR(100) NOT NULL ,",
-                            "AENDDATUM TIMESTAMP NOT NULL DEFAULT 'NOW'", ");"};
+    const Lines generic = {"CREATE TABLE IF NOT EXISTS bauteilverwandt (",
+                           "ID INTEGER NOT NULL PRIMARY KEY,",
+                           "IDGUID VARCHAR(38),",
+                           "IDGUIDT DOUBLE,",
+                           "Bezeichnung VARCHAR(100) NOT NULL,",
+                           "MengeMin DOUBLE,",
+                           "Status INTEGER DEFAULT 0,",
+                           "GebDatum DATE,",
+                           "Datum DATETIME,",
+                           "Bemerkung TEXT,",
+                           "TecData JSON,",
+                           "Bild BLOB,",
+                           "Foto BLOB,",
+                           "ParNr INTEGER ,",
+                           "Vorgehen Integer,",
+                           "Bezeichnung VARCHAR(100) NOT NULL ,",
+                           "AendDatum DATETIME",
+                           ");"};
+    const Lines expected = {"CREATE TABLE bauteilverwandt (",
+                            "ID SERIAL PRIMARY KEY,",
+                            "IDGUID VARCHAR(38),",
+                            "IDGUIDT DOUBLE PRECISION,",
+                            "Bezeichnung VARCHAR(100) NOT NULL,",
+                            "MengeMin DOUBLE PRECISION,",
+                            "Status INTEGER DEFAULT 0,",
+                            "GebDatum DATE,",
+                            "Datum TIMESTAMP,",
+                            "Bemerkung TEXT,",
+                            "TecData JSON,",
+                            "Bild BYTEA,",
+                            "Foto BYTEA,",
+                            "ParNr INTEGER ,",
+                            "Vorgehen Integer,",
+                            "Bezeichnung VARCHAR(100) NOT NULL ,",
+                            "AENDDATUM TIMESTAMP NOT NULL DEFAULT 'NOW'",
+                            ");"};
     SetLines(query.SQL, generic);
     EXPECT_TRUE(ConvertCreateSQL(query, "bauteilverwandt", dbtPostgreSQL));
     EXPECT_EQ(LinesOf(query.SQL), expected);

@@ -16,7 +16,9 @@ TEST(SqlParameters, FindsParametersOutsideQuotesAndComments) {
     const ParameterCase cases[] = {
         {"SHOW TABLES LIKE :Like1", false, {"Like1"}, "SHOW TABLES LIKE ?"},
         {"select * from t where a=:A and b = :b_2", false, {"A", "b_2"}, "select * from t where a=? and b = ?"},
-        {"select ':x', \":y\", `:z`, [:w] from t where c=:c", false, {"c"},
+        {"select ':x', \":y\", `:z`, [:w] from t where c=:c",
+         false,
+         {"c"},
          "select ':x', \":y\", `:z`, [:w] from t where c=?"},
         {"select 'it''s :no' , :yes", false, {"yes"}, "select 'it''s :no' , ?"},
         {"select a::int, b := 1, :p", false, {"p"}, "select a::int, b := 1, ?"},

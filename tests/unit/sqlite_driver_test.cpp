@@ -65,7 +65,7 @@ TEST_F(SqliteDriver, FieldKindsComeFromTheDeclaredTypes) {
     EXPECT_TRUE(query.IsEmpty());
     EXPECT_TRUE(query.Eof());
     const std::pair<const char*, TFieldType> kinds[] = {
-        {"ID", ftInteger}, {"I", ftInteger}, {"L", ftLargeint}, {"D", ftFloat},    {"S", ftString},   {"M", ftMemo},
+        {"ID", ftInteger}, {"I", ftInteger}, {"L", ftLargeint}, {"D", ftFloat},     {"S", ftString},   {"M", ftMemo},
         {"J", ftMemo},     {"B", ftBlob},    {"DA", ftDate},    {"DT", ftDateTime}, {"DEF", ftString},
     };
     ASSERT_EQ(query.FieldCount(), 11);
@@ -83,7 +83,8 @@ TEST_F(SqliteDriver, IntegersAtTheirLimitsSurvive) {
         EXPECT_EQ(query.FieldByName("L").AsLargeInt(), value);
         EXPECT_EQ(StorageClass(id, "L"), "integer");
     }
-    for (const std::int32_t value : {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}) {
+    for (const std::int32_t value :
+         {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}) {
         const auto id = AppendRow([&](TZQuery& q) { q.FieldByName("I").SetAsInteger(value); });
         ReadRow(id);
         EXPECT_EQ(query.FieldByName("I").AsInteger(), value);
@@ -210,7 +211,7 @@ TEST_F(SqliteDriver, ChangingColumnSetsFromRowToRowLandInTheirColumns) {
     struct Row {
         bool setI, setS, setB;
     };
-    const Row rows[] = {{true, true, true}, {true, true, true}, {false, true, false}, {true, false, true},
+    const Row rows[] = {{true, true, true}, {true, true, true},    {false, true, false}, {true, false, true},
                         {true, true, true}, {false, false, false}, {false, true, false}};
     OpenSql(query, "SELECT * FROM `v`");
     for (int n = 0; n < static_cast<int>(std::size(rows)); ++n) {

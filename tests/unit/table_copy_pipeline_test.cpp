@@ -27,7 +27,8 @@ constexpr QueueLimits kTinyQueue{3, 1};
 class TableCopyPipelineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (auto [connection, file] : {std::pair{&sourceConnection, "source.sq3"}, std::pair{&backupConnection, "backup.sq3"}}) {
+        for (auto [connection, file] :
+             {std::pair{&sourceConnection, "source.sq3"}, std::pair{&backupConnection, "backup.sq3"}}) {
             connection->Protocol = "sqlite-3";
             connection->Database = dir.File(file);
             connection->Connect();
@@ -37,8 +38,8 @@ protected:
     // Fills `table` of the source with `rows` rows of (ID, IDGUID, Menge,
     // Bild): IDGUID NULL in every third row, a blob of a few hundred bytes.
     void FillSource(const std::string& table, int rows, const std::string& mengeType = "INTEGER") {
-        test::Exec(source, "CREATE TABLE " + table + " (ID INTEGER PRIMARY KEY, IDGUID VARCHAR(38), Menge " + mengeType +
-                               ", Bild BLOB)");
+        test::Exec(source, "CREATE TABLE " + table + " (ID INTEGER PRIMARY KEY, IDGUID VARCHAR(38), Menge " +
+                               mengeType + ", Bild BLOB)");
         test::Exec(source, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                                std::to_string(rows) + ") INSERT INTO " + table +
                                " SELECT i, CASE WHEN i % 3 = 0 THEN NULL ELSE printf('{G%d}', i) END, i * 7, "
@@ -70,8 +71,9 @@ TEST_F(TableCopyPipelineTest, EveryRowArrivesInOrderThroughASmallQueue) {
     FillSource("b", 0);
     FillSource("c", 7);
     for (const char* table : {"a", "b", "c"})
-        test::Exec(backup, std::string("CREATE TABLE ") + table +
-                               " (ID INTEGER PRIMARY KEY, Bild BLOB, OnlyBackup TEXT, Menge INTEGER, IDGUID VARCHAR(38))");
+        test::Exec(backup,
+                   std::string("CREATE TABLE ") + table +
+                       " (ID INTEGER PRIMARY KEY, Bild BLOB, OnlyBackup TEXT, Menge INTEGER, IDGUID VARCHAR(38))");
 
     test::Exec(backup, "BEGIN");  // one transaction, as in the backup
     {
@@ -86,16 +88,19 @@ TEST_F(TableCopyPipelineTest, EveryRowArrivesInOrderThroughASmallQueue) {
         SCOPED_TRACE(table);
         const std::string t(table);
         // The same rows, value for value, except where the source's IDGUID was NULL.
-        EXPECT_EQ(Texts(backupConnection, "SELECT count(*) FROM " + t), Texts(backupConnection, "SELECT count(*) FROM src." + t));
-        EXPECT_EQ(Texts(backupConnection, "SELECT count(*) FROM " + t + " b JOIN src." + t +
-                                              " s ON s.ID = b.ID AND s.Menge IS b.Menge AND s.Bild IS b.Bild "
-                                              "AND (s.IDGUID IS b.IDGUID OR s.IDGUID IS NULL AND length(b.IDGUID) = 38)"),
+        EXPECT_EQ(Texts(backupConnection, "SELECT count(*) FROM " + t),
                   Texts(backupConnection, "SELECT count(*) FROM src." + t));
+        EXPECT_EQ(
+            Texts(backupConnection, "SELECT count(*) FROM " + t + " b JOIN src." + t +
+                                        " s ON s.ID = b.ID AND s.Menge IS b.Menge AND s.Bild IS b.Bild "
+                                        "AND (s.IDGUID IS b.IDGUID OR s.IDGUID IS NULL AND length(b.IDGUID) = 38)"),
+            Texts(backupConnection, "SELECT count(*) FROM src." + t));
         EXPECT_EQ(Texts(backupConnection, "SELECT count(*) FROM " + t + " WHERE OnlyBackup IS NOT NULL"),
                   std::vector<std::string>{"0"});
         // Appended in the source's order.
-        EXPECT_EQ(Texts(backupConnection, "SELECT group_concat(ID) FROM (SELECT ID FROM " + t + " ORDER BY rowid)"),
-                  Texts(backupConnection, "SELECT group_concat(ID) FROM (SELECT ID FROM src." + t + " ORDER BY rowid)"));
+        EXPECT_EQ(
+            Texts(backupConnection, "SELECT group_concat(ID) FROM (SELECT ID FROM " + t + " ORDER BY rowid)"),
+            Texts(backupConnection, "SELECT group_concat(ID) FROM (SELECT ID FROM src." + t + " ORDER BY rowid)"));
     }
     EXPECT_EQ(Texts(backupConnection, "SELECT count(DISTINCT IDGUID) FROM a"), std::vector<std::string>{"2000"});
 }
@@ -105,8 +110,8 @@ TEST_F(TableCopyPipelineTest, FailureOnEitherSideMidTableEndsTheCopyWithThatFail
         const char* name;
         const char* sourceMenge;  // what row 700 of the source holds in Menge
         const char* backupTable;
-        const char* message;      // a part of the failure's text
-        int code;                 // the failure's code (0: the layer's own, without one)
+        const char* message;  // a part of the failure's text
+        int code;             // the failure's code (0: the layer's own, without one)
     };
     const Case cases[] = {
         // The reader cannot read the value as the integer its column says.

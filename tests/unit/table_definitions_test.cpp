@@ -2,6 +2,8 @@
 // so these tests hold them to the one form the dialect translation relies on,
 // and to the counts and the few irregular lines that are easy to lose.
 
+#include "database/schema/tables/table_definitions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "database/module_state.h"
-#include "database/schema/tables/table_definitions.h"
 
 namespace tunox {
 namespace {
@@ -46,12 +47,12 @@ ColumnLine SplitColumnLine(std::string_view line) {
 }
 
 bool IsAllowedType(std::string_view type) {
-    static const std::set<std::string_view> kPlain = {"INTEGER", "Integer", "DOUBLE", "DATE",
-                                                      "DATETIME", "TEXT", "JSON", "BLOB"};
-    static const std::set<std::string_view> kVarchar = {
-        "VARCHAR(5)",  "VARCHAR(10)", "VARCHAR(15)",  "VARCHAR(20)",  "VARCHAR(25)",
-        "VARCHAR(30)", "VARCHAR(38)", "VARCHAR(40)",  "VARCHAR(50)",  "VARCHAR(70)",
-        "VARCHAR(100)", "VARCHAR(150)", "VARCHAR(200)", "VARCHAR(250)", "VARCHAR(255)"};
+    static const std::set<std::string_view> kPlain = {"INTEGER",  "Integer", "DOUBLE", "DATE",
+                                                      "DATETIME", "TEXT",    "JSON",   "BLOB"};
+    static const std::set<std::string_view> kVarchar = {"VARCHAR(5)",   "VARCHAR(10)",  "VARCHAR(15)",  "VARCHAR(20)",
+                                                        "VARCHAR(25)",  "VARCHAR(30)",  "VARCHAR(38)",  "VARCHAR(40)",
+                                                        "VARCHAR(50)",  "VARCHAR(70)",  "VARCHAR(100)", "VARCHAR(150)",
+                                                        "VARCHAR(200)", "VARCHAR(250)", "VARCHAR(255)"};
     return kPlain.count(type) > 0 || kVarchar.count(type) > 0;
 }
 
@@ -79,13 +80,38 @@ std::vector<std::string> LinesWhere(Predicate predicate) {
 }
 
 TEST(TableDefinitions, ThirtyTwoTablesInCreationOrderMatchingTheCatalogue) {
-    const std::vector<std::string_view> expected = {
-        "adr",        "bauteil",        "bauteiladr",  "bauteilkiste",   "bauteilverwandt", "bauteilvariante",
-        "bauteilbewegung", "bestellen", "bestellproj", "gehause",        "verpackung",      "foto",
-        "kiste",      "tree_typ",       "param",       "recht",          "doku",            "projekt",
-        "projektpos", "projektbom",     "projektversion", "projektdoku", "projekteinzel",   "historie",
-        "opl",        "wissen",         "translate",   "kosten",         "kostenpos",       "mp3",
-        "storeuser",  "storeteile"};
+    const std::vector<std::string_view> expected = {"adr",
+                                                    "bauteil",
+                                                    "bauteiladr",
+                                                    "bauteilkiste",
+                                                    "bauteilverwandt",
+                                                    "bauteilvariante",
+                                                    "bauteilbewegung",
+                                                    "bestellen",
+                                                    "bestellproj",
+                                                    "gehause",
+                                                    "verpackung",
+                                                    "foto",
+                                                    "kiste",
+                                                    "tree_typ",
+                                                    "param",
+                                                    "recht",
+                                                    "doku",
+                                                    "projekt",
+                                                    "projektpos",
+                                                    "projektbom",
+                                                    "projektversion",
+                                                    "projektdoku",
+                                                    "projekteinzel",
+                                                    "historie",
+                                                    "opl",
+                                                    "wissen",
+                                                    "translate",
+                                                    "kosten",
+                                                    "kostenpos",
+                                                    "mp3",
+                                                    "storeuser",
+                                                    "storeteile"};
     std::vector<std::string_view> actual;
     for (const TableDefinition* table : AllTableDefinitions()) actual.push_back(table->Name);
     EXPECT_EQ(actual, expected);
@@ -148,14 +174,38 @@ TEST(TableDefinitions, ColumnAndIndexCountsPerTable) {
         std::size_t IndexCalls;
     };
     const Expected cases[] = {
-        {"adr", 59, 3},         {"bauteil", 14, 2},        {"bauteiladr", 21, 4},   {"bauteilkiste", 32, 4},
-        {"bauteilverwandt", 6, 1}, {"bauteilvariante", 45, 6}, {"bauteilbewegung", 20, 2}, {"bestellen", 52, 4},
-        {"bestellproj", 24, 1}, {"gehause", 27, 1},        {"verpackung", 28, 1},   {"foto", 18, 1},
-        {"kiste", 23, 1},       {"tree_typ", 14, 2},       {"param", 13, 1},        {"recht", 21, 3},
-        {"doku", 27, 0},        {"projekt", 36, 6},        {"projektpos", 41, 1},   {"projektbom", 18, 3},
-        {"projektversion", 36, 1}, {"projektdoku", 31, 0}, {"projekteinzel", 42, 7}, {"historie", 35, 6},
-        {"opl", 47, 0},         {"wissen", 18, 0},         {"translate", 17, 0},    {"kosten", 25, 3},
-        {"kostenpos", 30, 5},   {"mp3", 32, 7},            {"storeuser", 17, 0},    {"storeteile", 27, 0},
+        {"adr", 59, 3},
+        {"bauteil", 14, 2},
+        {"bauteiladr", 21, 4},
+        {"bauteilkiste", 32, 4},
+        {"bauteilverwandt", 6, 1},
+        {"bauteilvariante", 45, 6},
+        {"bauteilbewegung", 20, 2},
+        {"bestellen", 52, 4},
+        {"bestellproj", 24, 1},
+        {"gehause", 27, 1},
+        {"verpackung", 28, 1},
+        {"foto", 18, 1},
+        {"kiste", 23, 1},
+        {"tree_typ", 14, 2},
+        {"param", 13, 1},
+        {"recht", 21, 3},
+        {"doku", 27, 0},
+        {"projekt", 36, 6},
+        {"projektpos", 41, 1},
+        {"projektbom", 18, 3},
+        {"projektversion", 36, 1},
+        {"projektdoku", 31, 0},
+        {"projekteinzel", 42, 7},
+        {"historie", 35, 6},
+        {"opl", 47, 0},
+        {"wissen", 18, 0},
+        {"translate", 17, 0},
+        {"kosten", 25, 3},
+        {"kostenpos", 30, 5},
+        {"mp3", 32, 7},
+        {"storeuser", 17, 0},
+        {"storeteile", 27, 0},
     };
     ASSERT_EQ(std::size(cases), AllTableDefinitions().size());
     std::size_t totalIndexCalls = 0;
@@ -170,7 +220,7 @@ TEST(TableDefinitions, ColumnAndIndexCountsPerTable) {
     }
     EXPECT_EQ(totalIndexCalls, 76u);
     EXPECT_EQ(withoutIndexes, (std::vector<std::string_view>{"doku", "projektdoku", "opl", "wissen", "translate",
-                                                              "storeuser", "storeteile"}));
+                                                             "storeuser", "storeteile"}));
 }
 
 TEST(TableDefinitions, IndexCallsNameColumnsOfTheirTable) {
@@ -198,10 +248,10 @@ TEST(TableDefinitions, UniqueIndexCallsAreExactlyTheKnownOnes) {
     for (const TableDefinition* table : AllTableDefinitions())
         for (const IndexCall& index : table->Indexes)
             if (index.Unique) unique.push_back(std::string(table->Name) + ": " + std::string(index.Columns));
-    EXPECT_EQ(unique, (std::vector<std::string>{
-                          "adr: ID_ID,Bezeichnung", "bauteil: Bezeichnung", "bauteilverwandt: Bezeichnung",
-                          "bestellproj: Bestellen_ID,Projekt_ID", "gehause: Bezeichnung", "verpackung: Bezeichnung",
-                          "kiste: Bezeichnung", "tree_typ: ID_ID,Bezeichnung", "kosten: Projekt_ID,Bezeichnung"}));
+    EXPECT_EQ(unique, (std::vector<std::string>{"adr: ID_ID,Bezeichnung", "bauteil: Bezeichnung",
+                                                "bauteilverwandt: Bezeichnung", "bestellproj: Bestellen_ID,Projekt_ID",
+                                                "gehause: Bezeichnung", "verpackung: Bezeichnung", "kiste: Bezeichnung",
+                                                "tree_typ: ID_ID,Bezeichnung", "kosten: Projekt_ID,Bezeichnung"}));
 
     const TableDefinition& mp3 = FindTable("mp3");
     ASSERT_EQ(mp3.Indexes.size(), 7u);

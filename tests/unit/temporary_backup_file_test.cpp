@@ -1,11 +1,11 @@
 // The temporary name of a backup and how a later run recognises it.
 
+#include "util/temporary_backup_file.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
-
-#include "util/temporary_backup_file.h"
 
 namespace tunox {
 namespace {

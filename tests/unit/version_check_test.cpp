@@ -36,7 +36,7 @@ TEST(CheckVersionText, AcceptsTheSameMajorAndMinorAndReportsEverythingElse) {
         {"V4.3", false, WrongVersion},
         {"V4.3.26100.1", false, WrongVersion},
         {"", false, WrongVersion},
-        {"V4.3.26100.", false, WrongVersion},  // a trailing full stop is a fourth part
+        {"V4.3.26100.", false, WrongVersion},     // a trailing full stop is a fourth part
         {"v4.3.26100", false, Mismatch("v4.3")},  // letter case counts
         {"V4.4.26100", false, Mismatch("V4.4")},
         {"V4.2.25000", false, Mismatch("V4.2")},

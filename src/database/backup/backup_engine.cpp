@@ -5,21 +5,21 @@
 
 #include "database/access_protocol.h"
 #include "database/backup/backup_status_record.h"
-#include "database/catalogue_queries.h"
-#include "database/connection_preparation.h"
-#include "database/schema/deferred_indexes.h"
 #include "database/backup/incomplete_backup_guard.h"
-#include "database/module_state.h"
-#include "database/schema/schema_builder.h"
 #include "database/backup/source_snapshot.h"
-#include "database/schema/sql_lines.h"
 #include "database/backup/table_copy.h"
 #include "database/backup/table_copy_pipeline.h"
 #include "database/backup/version_check.h"
+#include "database/catalogue_queries.h"
+#include "database/connection_preparation.h"
+#include "database/module_state.h"
+#include "database/schema/deferred_indexes.h"
+#include "database/schema/schema_builder.h"
+#include "database/schema/sql_lines.h"
 #include "util/exception.h"
 #include "util/interruption.h"
-#include "util/temporary_backup_file.h"
 #include "util/message_text.h"
+#include "util/temporary_backup_file.h"
 
 namespace tunox {
 

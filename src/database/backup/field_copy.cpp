@@ -17,7 +17,9 @@ void CopyText(const TField& source, TField& destination) {
         destination.SetAsString(source.AsString());
 }
 
-bool HoldsBytes(TFieldType type) { return type == ftBlob || type == ftGraphic || type == ftBytes || type == ftVarBytes; }
+bool HoldsBytes(TFieldType type) {
+    return type == ftBlob || type == ftGraphic || type == ftBytes || type == ftVarBytes;
+}
 
 // A date or time that the calendar cannot hold (PostgreSQL's infinity, a
 // BC date, a MariaDB date with a zero month or day) reaches a date field as
@@ -35,11 +37,21 @@ constexpr std::size_t kKeptBlobCapacity = 256 * 1024;
 void CopyValueAsHeld(const TField& source, TField& destination) {
     const FieldValue& value = FieldValueAccess::Value(source);
     switch (value.kind) {
-        case FieldValue::Null: destination.Clear(); break;
-        case FieldValue::Integer: destination.SetAsLargeInt(value.integer); break;
-        case FieldValue::Float: destination.SetAsFloat(value.number); break;
-        case FieldValue::Text: destination.SetAsString(value.text); break;
-        case FieldValue::Bytes: destination.SetAsBytes(value.text); break;
+        case FieldValue::Null:
+            destination.Clear();
+            break;
+        case FieldValue::Integer:
+            destination.SetAsLargeInt(value.integer);
+            break;
+        case FieldValue::Float:
+            destination.SetAsFloat(value.number);
+            break;
+        case FieldValue::Text:
+            destination.SetAsString(value.text);
+            break;
+        case FieldValue::Bytes:
+            destination.SetAsBytes(value.text);
+            break;
     }
 }
 

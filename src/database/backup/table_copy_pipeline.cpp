@@ -56,7 +56,10 @@ std::thread StartWithSignalsBlocked(Work work) {
 
 TableCopyPipeline::TableCopyPipeline(std::vector<TableCopyPlan> plan, TZQuery& source, TDbType sourceType,
                                      QueueLimits limits)
-    : plan_(std::move(plan)), source_(source), sourceType_(sourceType), queue_(limits),
+    : plan_(std::move(plan)),
+      source_(source),
+      sourceType_(sourceType),
+      queue_(limits),
       reader_(StartWithSignalsBlocked([this] { ReadAllTables(); })) {}
 
 TableCopyPipeline::~TableCopyPipeline() {

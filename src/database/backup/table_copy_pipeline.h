@@ -36,8 +36,8 @@
 #include <thread>
 #include <vector>
 
-#include "database/db_types.h"
 #include "database/backup/row_queue.h"
+#include "database/db_types.h"
 #include "dbaccess/driver.h"
 #include "dbaccess/query.h"
 
@@ -83,10 +83,10 @@ private:
     TZQuery& source_;
     const TDbType sourceType_;
     RowQueue queue_;
-    std::size_t nextTable_ = 0;     // writer side: the next table to write
+    std::size_t nextTable_ = 0;       // writer side: the next table to write
     std::exception_ptr readFailure_;  // set by the reader before it finishes the input
     bool abandoned_ = false;          // reader side: the writer gave up
-    std::thread reader_;             // last: started once everything above exists
+    std::thread reader_;              // last: started once everything above exists
 };
 
 }  // namespace tunox

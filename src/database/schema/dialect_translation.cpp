@@ -79,7 +79,8 @@ void TranslateForPostgreSQL(Lines& lines) {
         if (Begins(line, "ID INTEGER ")) line = "ID SERIAL PRIMARY KEY,";
         if (Begins(line, "AendDatum DATETIME"))
             ReplaceFirstIgnoringCase(line, "AendDatum DATETIME", "AENDDATUM TIMESTAMP NOT NULL DEFAULT 'NOW'");
-        if (HoldsAfterFirst(UpperCaseAscii(line), "DOUBLE")) ReplaceFirstIgnoringCase(line, "DOUBLE", "DOUBLE PRECISION");
+        if (HoldsAfterFirst(UpperCaseAscii(line), "DOUBLE"))
+            ReplaceFirstIgnoringCase(line, "DOUBLE", "DOUBLE PRECISION");
         if (Holds(UpperCaseAscii(line), " DATETIME")) ReplaceFirstIgnoringCase(line, " DATETIME", " TIMESTAMP");
     }
 }

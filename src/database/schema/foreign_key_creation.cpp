@@ -7,12 +7,18 @@ namespace tunox {
 
 std::string ForeignKeyActionName(TDbForeignKey action) {
     switch (action) {
-        case dbfkNoAction: return "NO ACTION";
-        case dbfkRestrict: return "RESTRICT";
-        case dbfkSetNull: return "SET NULL";
-        case dbfkSetDefault: return "SET DEFAULT";
-        case dbfkCascade: return "CASCADE";
-        default: return "";
+        case dbfkNoAction:
+            return "NO ACTION";
+        case dbfkRestrict:
+            return "RESTRICT";
+        case dbfkSetNull:
+            return "SET NULL";
+        case dbfkSetDefault:
+            return "SET DEFAULT";
+        case dbfkCascade:
+            return "CASCADE";
+        default:
+            return "";
     }
 }
 
@@ -81,9 +87,8 @@ std::vector<std::string> ForeignKeyStatement(const std::string& table, const std
     return lines;
 }
 
-void CreateForeignKey(TZQuery& query, const std::string& table, const std::string& column,
-                      const std::string& refTable, const std::string& refColumn, TDbForeignKey onUpdate,
-                      TDbForeignKey onDelete, TDbType dbType) {
+void CreateForeignKey(TZQuery& query, const std::string& table, const std::string& column, const std::string& refTable,
+                      const std::string& refColumn, TDbForeignKey onUpdate, TDbForeignKey onDelete, TDbType dbType) {
     const std::string keyName = ForeignKeyName(table, column);
 
     // 0 stands for "no reference" in the application's rows; the key would

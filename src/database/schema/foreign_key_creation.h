@@ -43,8 +43,7 @@ std::vector<std::string> ForeignKeyStatement(const std::string& table, const std
 // ForeignKeyStatement, in MySQL only when no key of that name exists in
 // the current database; SQLite, Firebird and other codes get the UPDATE only.
 // Runs in the caller's transaction; a failing statement raises.
-void CreateForeignKey(TZQuery& query, const std::string& table, const std::string& column,
-                      const std::string& refTable, const std::string& refColumn, TDbForeignKey onUpdate,
-                      TDbForeignKey onDelete, TDbType dbType);
+void CreateForeignKey(TZQuery& query, const std::string& table, const std::string& column, const std::string& refTable,
+                      const std::string& refColumn, TDbForeignKey onUpdate, TDbForeignKey onDelete, TDbType dbType);
 
 }  // namespace tunox

@@ -83,8 +83,8 @@ std::vector<std::string> CreateIndexStatement(const std::string& table, const st
 }
 
 std::string MsDropIndexLine(const std::string& table, const std::string& indexName) {
-    return "IF EXISTS (SELECT name FROM sysindexes WHERE name = :Name1 ) DROP INDEX \"" + table + "\".\"" +
-           indexName + "\"";
+    return "IF EXISTS (SELECT name FROM sysindexes WHERE name = :Name1 ) DROP INDEX \"" + table + "\".\"" + indexName +
+           "\"";
 }
 
 void CreateIndex(TZQuery& query, const std::string& table, const std::string& fields, TDbType dbType, bool unique) {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "database/db_version.h"
-#include "database/schema/foreign_key_catalogue.h"
 #include "database/module_state.h"
+#include "database/schema/foreign_key_catalogue.h"
 #include "database/schema/sql_lines.h"
 #include "database/schema/table_procedures.h"
 #include "database/schema/tables/table_definitions.h"

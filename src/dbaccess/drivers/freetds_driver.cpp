@@ -10,8 +10,8 @@
 #include "dbaccess/drivers/freetds_values.h"
 #include "dbaccess/drivers/key_columns.h"
 #include "dbaccess/drivers/sql_text.h"
-#include "dbaccess/sql_parameters.h"
 #include "dbaccess/drivers/streaming_result.h"
+#include "dbaccess/sql_parameters.h"
 #include "util/text.h"
 
 namespace tunox {
@@ -30,8 +30,9 @@ struct TdsSession : StreamingSession {
         if (process != nullptr) api->close(process);
     }
     [[noreturn]] void Fail(const char* fallback) {
-        EDatabaseError failure = messages.lastError.empty() ? EDatabaseError(fallback)
-                                                            : EDatabaseError(messages.lastError, messages.lastErrorNumber);
+        EDatabaseError failure = messages.lastError.empty()
+                                     ? EDatabaseError(fallback)
+                                     : EDatabaseError(messages.lastError, messages.lastErrorNumber);
         messages.Clear();
         throw failure;
     }
@@ -126,13 +127,16 @@ private:
         if (length == 0) return kind == ftBlob || kind == ftBytes ? value.SetBytes({}) : value.SetText({});
         const auto* bytes = reinterpret_cast<const char*>(data);
         switch (type) {
-            case SYBINT1: return value.SetInteger(*reinterpret_cast<const std::uint8_t*>(data));
+            case SYBINT1:
+                return value.SetInteger(*reinterpret_cast<const std::uint8_t*>(data));
             case SYBBIT:
-            case SYBBITN: return value.SetInteger(data[0] != 0 ? 1 : 0);
+            case SYBBITN:
+                return value.SetInteger(data[0] != 0 ? 1 : 0);
             case SYBINT2:
             case SYBINT4:
             case SYBINT8:
-            case SYBINTN: return value.SetInteger(SignedOf(data, length));
+            case SYBINTN:
+                return value.SetInteger(SignedOf(data, length));
             case SYBFLT8:
             case SYBFLTN:
             case SYBREAL:
@@ -160,11 +164,13 @@ private:
             case SYBDATETIMN:
                 if (length == 4) return ReadSmallDateTime(data, value);
                 return ReadDateTime(data, value);
-            case SYBDATETIME4: return ReadSmallDateTime(data, value);
+            case SYBDATETIME4:
+                return ReadSmallDateTime(data, value);
             case SYBMSDATE:
             case SYBMSTIME:
             case SYBMSDATETIME2:
-            case SYBMSDATETIMEOFFSET: return ReadDateTimeAll(type, data, value);
+            case SYBMSDATETIMEOFFSET:
+                return ReadDateTimeAll(type, data, value);
             default:
                 if (kind == ftBlob || kind == ftBytes) return value.SetBytes({bytes, static_cast<std::size_t>(length)});
                 return value.SetText({bytes, static_cast<std::size_t>(length)});
@@ -173,7 +179,8 @@ private:
 
     static std::int64_t SignedOf(const BYTE* data, DBINT length) {
         switch (length) {
-            case 1: return *reinterpret_cast<const std::uint8_t*>(data);
+            case 1:
+                return *reinterpret_cast<const std::uint8_t*>(data);
             case 2: {
                 std::int16_t v;
                 std::memcpy(&v, data, 2);
@@ -330,8 +337,7 @@ public:
         if (session_->process == nullptr) session_->Fail("The connection to the server failed");
         api.setuserdata(session_->process, reinterpret_cast<BYTE*>(&session_->messages));
         // The limit on the server's silence, for this connection alone (0: none).
-        const int queryTimeout =
-            TimeoutSeconds(settings.Properties, "query_timeout", kDefaultInactivityTimeoutSeconds);
+        const int queryTimeout = TimeoutSeconds(settings.Properties, "query_timeout", kDefaultInactivityTimeoutSeconds);
         if (queryTimeout > 0) api.setopt(session_->process, DBSETTIME, std::to_string(queryTimeout).c_str(), 0);
         session_->messages.timeoutReason = InactivityTimeoutMessage(queryTimeout, "query_timeout");
         // Large text and binary values would otherwise be cut at 4 KB or so.

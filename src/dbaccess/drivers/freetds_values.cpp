@@ -25,8 +25,10 @@ std::string Quoted(std::string_view text) {
 std::string TdsLiteral(const BoundValue& bound) {
     const FieldValue& v = *bound.value;
     switch (v.kind) {
-        case FieldValue::Null: return "NULL";
-        case FieldValue::Integer: return std::to_string(v.integer);
+        case FieldValue::Null:
+            return "NULL";
+        case FieldValue::Integer:
+            return std::to_string(v.integer);
         case FieldValue::Float: {
             if (bound.target == ftDate) return "'" + ReplaceAll(FormatDateText(v.number), "-", "") + "'";
             if (IsDateTimeKind(bound.target)) return "'" + ReplaceAll(FormatDateTimeText(v.number), " ", "T") + "'";
@@ -35,8 +37,10 @@ std::string TdsLiteral(const BoundValue& bound) {
             if (text.find_first_of("eEn") == std::string::npos) text += "E0";  // not inf or nan either
             return text;
         }
-        case FieldValue::Text: return Quoted(v.text);
-        case FieldValue::Bytes: return "0x" + HexDigits(v.text);
+        case FieldValue::Text:
+            return Quoted(v.text);
+        case FieldValue::Bytes:
+            return "0x" + HexDigits(v.text);
     }
     return "NULL";
 }
@@ -45,11 +49,15 @@ TFieldType TdsColumnKind(int type, long length) {
     switch (type) {
         case SYBINT1:
         case SYBINT2:
-        case SYBINT4: return ftInteger;
-        case SYBINTN: return length > 4 ? ftLargeint : ftInteger;
-        case SYBINT8: return ftLargeint;
+        case SYBINT4:
+            return ftInteger;
+        case SYBINTN:
+            return length > 4 ? ftLargeint : ftInteger;
+        case SYBINT8:
+            return ftLargeint;
         case SYBBIT:
-        case SYBBITN: return ftBoolean;
+        case SYBBITN:
+            return ftBoolean;
         case SYBFLT8:
         case SYBREAL:
         case SYBFLTN:
@@ -57,27 +65,36 @@ TFieldType TdsColumnKind(int type, long length) {
         case SYBDECIMAL:
         case SYBMONEY:
         case SYBMONEY4:
-        case SYBMONEYN: return ftFloat;
+        case SYBMONEYN:
+            return ftFloat;
         case SYBDATETIME:
         case SYBDATETIME4:
         case SYBDATETIMN:
         case SYBMSDATETIME2:
         case SYBMSDATETIMEOFFSET:
-        case SYBBIGDATETIME: return ftDateTime;
+        case SYBBIGDATETIME:
+            return ftDateTime;
         case SYBMSDATE:
-        case SYBDATE: return ftDate;
+        case SYBDATE:
+            return ftDate;
         case SYBMSTIME:
         case SYBTIME:
-        case SYBBIGTIME: return ftTime;
+        case SYBBIGTIME:
+            return ftTime;
         case SYBTEXT:
-        case SYBNTEXT: return ftMemo;
-        case SYBIMAGE: return ftBlob;
+        case SYBNTEXT:
+            return ftMemo;
+        case SYBIMAGE:
+            return ftBlob;
         case SYBBINARY:
-        case SYBVARBINARY: return length > 8000 || length <= 0 ? ftBlob : ftBytes;
+        case SYBVARBINARY:
+            return length > 8000 || length <= 0 ? ftBlob : ftBytes;
         case SYBCHAR:
         case SYBVARCHAR:
-        case SYBNVARCHAR: return length > 8000 || length <= 0 ? ftMemo : ftString;
-        default: return ftString;
+        case SYBNVARCHAR:
+            return length > 8000 || length <= 0 ? ftMemo : ftString;
+        default:
+            return ftString;
     }
 }
 

@@ -9,12 +9,12 @@
 #include "dbaccess/database_error.h"
 #include "dbaccess/drivers/client_api.h"
 #include "dbaccess/drivers/driver_timeouts.h"
+#include "dbaccess/drivers/key_columns.h"
 #include "dbaccess/drivers/mysql_api.h"
 #include "dbaccess/drivers/mysql_column_kind.h"
 #include "dbaccess/drivers/mysql_time_value.h"
-#include "dbaccess/drivers/streaming_result.h"
-#include "dbaccess/drivers/key_columns.h"
 #include "dbaccess/drivers/sql_text.h"
+#include "dbaccess/drivers/streaming_result.h"
 #include "dbaccess/drivers/value_text.h"
 #include "dbaccess/sql_parameters.h"
 #include "util/text.h"
@@ -143,7 +143,7 @@ private:
             case MYSQL_TYPE_LONGLONG:
             case MYSQL_TYPE_YEAR:
                 b.fetched = (field.flags & UNSIGNED_FLAG) != 0 && field.type == MYSQL_TYPE_LONGLONG ? Fetched::Unsigned
-                                                                                                     : Fetched::Integer;
+                                                                                                    : Fetched::Integer;
                 bind.buffer_type = MYSQL_TYPE_LONGLONG;
                 bind.buffer = &b.integer;
                 bind.is_unsigned = (field.flags & UNSIGNED_FLAG) != 0;
@@ -169,8 +169,8 @@ private:
                 return;
             default:
                 b.fetched = field.type == MYSQL_TYPE_DECIMAL || field.type == MYSQL_TYPE_NEWDECIMAL ? Fetched::Decimal
-                            : kind == ftBlob || kind == ftBytes                                         ? Fetched::Bytes
-                                                                                                        : Fetched::Text;
+                            : kind == ftBlob || kind == ftBytes                                     ? Fetched::Bytes
+                                                                                                    : Fetched::Text;
                 // Holds short values; a longer one is fetched again, a
                 // decimal into this buffer, a text or bytes into its field.
                 b.bytes.resize(256);
@@ -203,10 +203,18 @@ private:
                 continue;
             }
             switch (b.fetched) {
-                case Fetched::Integer: value.SetInteger(b.integer); break;
-                case Fetched::Unsigned: value.SetInteger(b.integer); break;
-                case Fetched::Double: value.SetFloat(b.number); break;
-                case Fetched::Time: ReadMysqlTime(b.time.time, b.timeColumn, value); break;
+                case Fetched::Integer:
+                    value.SetInteger(b.integer);
+                    break;
+                case Fetched::Unsigned:
+                    value.SetInteger(b.integer);
+                    break;
+                case Fetched::Double:
+                    value.SetFloat(b.number);
+                    break;
+                case Fetched::Time:
+                    ReadMysqlTime(b.time.time, b.timeColumn, value);
+                    break;
                 case Fetched::Text:
                 case Fetched::Bytes:
                     if (b.length > b.bytes.size()) {
@@ -281,13 +289,17 @@ std::string MysqlLiteral(const MySession& session, const BoundValue& bound) {
     };
     const FieldValue& v = *bound.value;
     switch (v.kind) {
-        case FieldValue::Null: return "NULL";
-        case FieldValue::Integer: return std::to_string(v.integer);
+        case FieldValue::Null:
+            return "NULL";
+        case FieldValue::Integer:
+            return std::to_string(v.integer);
         case FieldValue::Float:
             if (!IsDateTimeKind(bound.target)) return ExactFloatText(v.number);
             return quoted(DateTimeTextFor(v.number, bound.target));
-        case FieldValue::Text: return quoted(v.text);
-        case FieldValue::Bytes: return "X'" + HexDigits(v.text) + "'";
+        case FieldValue::Text:
+            return quoted(v.text);
+        case FieldValue::Bytes:
+            return "X'" + HexDigits(v.text) + "'";
     }
     return "NULL";
 }
@@ -354,8 +366,10 @@ private:
         std::int64_t rows = 0;
         // Rows that a statement returns anyway are read and dropped.
         for (;;) {
-            if (MYSQL_RES* result = api.store_result(mysql)) api.free_result(result);
-            else rows = static_cast<std::int64_t>(api.affected_rows(mysql));
+            if (MYSQL_RES* result = api.store_result(mysql))
+                api.free_result(result);
+            else
+                rows = static_cast<std::int64_t>(api.affected_rows(mysql));
             const int next = api.next_result(mysql);
             if (next > 0) session_->Fail();
             if (next != 0) break;
@@ -370,8 +384,8 @@ private:
         if (stmt_ == nullptr) session_->Fail();
         if (api.stmt_prepare(stmt_, sql_.data(), sql_.size()) != 0) FailStatement();
         if (api.stmt_param_count(stmt_) != static_cast<unsigned long>(parameterCount_))
-            throw EDatabaseError("The statement has " + std::to_string(api.stmt_param_count(stmt_)) +
-                                 " parameters, " + std::to_string(parameterCount_) + " were given");
+            throw EDatabaseError("The statement has " + std::to_string(api.stmt_param_count(stmt_)) + " parameters, " +
+                                 std::to_string(parameterCount_) + " were given");
     }
 
     void BindParameters() {
@@ -386,7 +400,9 @@ private:
             const FieldValue& v = *values_[i].value;
             MYSQL_BIND& bind = binds_[i];
             switch (v.kind) {
-                case FieldValue::Null: bind.buffer_type = MYSQL_TYPE_NULL; break;
+                case FieldValue::Null:
+                    bind.buffer_type = MYSQL_TYPE_NULL;
+                    break;
                 case FieldValue::Integer:
                     integers_[i] = v.integer;
                     bind.buffer_type = MYSQL_TYPE_LONGLONG;
@@ -402,8 +418,12 @@ private:
                         bind.buffer = &numbers_[i];
                     }
                     break;
-                case FieldValue::Text: SetBuffer(bind, MYSQL_TYPE_STRING, v.text, i); break;
-                case FieldValue::Bytes: SetBuffer(bind, MYSQL_TYPE_BLOB, v.text, i); break;
+                case FieldValue::Text:
+                    SetBuffer(bind, MYSQL_TYPE_STRING, v.text, i);
+                    break;
+                case FieldValue::Bytes:
+                    SetBuffer(bind, MYSQL_TYPE_BLOB, v.text, i);
+                    break;
             }
         }
         if (session_->api->stmt_bind_param(stmt_, binds_.data()) != 0) FailStatement();

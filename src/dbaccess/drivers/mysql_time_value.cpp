@@ -20,8 +20,8 @@ std::string ServerText(const MYSQL_TIME& t, const MysqlTimeColumn& column) {
     char text[48];
     int length = std::snprintf(text, sizeof text, "%04u-%02u-%02u", t.year % 10000, t.month % 100, t.day % 100);
     if (!column.dateOnly) {
-        length += std::snprintf(text + length, sizeof text - length, " %02u:%02u:%02u", t.hour % 100,
-                                t.minute % 100, t.second % 100);
+        length += std::snprintf(text + length, sizeof text - length, " %02u:%02u:%02u", t.hour % 100, t.minute % 100,
+                                t.second % 100);
         // Columns of a fixed scale show exactly their digits; an expression
         // without one shows a fraction only when there is one.
         const unsigned int digits = column.decimals <= 6 ? column.decimals : t.second_part != 0 ? 6 : 0;
@@ -44,9 +44,9 @@ void ReadMysqlTime(const MYSQL_TIME& t, const MysqlTimeColumn& column, FieldValu
     }
     if (IsZeroDate(t)) return value.SetNull();
     if (t.month == 0 || t.day == 0) return value.SetText(ServerText(t, column));
-    value.SetFloat(EncodeDateTime({static_cast<int>(t.year), static_cast<int>(t.month), static_cast<int>(t.day),
-                                   static_cast<int>(t.hour), static_cast<int>(t.minute), static_cast<int>(t.second),
-                                   ms}));
+    value.SetFloat(
+        EncodeDateTime({static_cast<int>(t.year), static_cast<int>(t.month), static_cast<int>(t.day),
+                        static_cast<int>(t.hour), static_cast<int>(t.minute), static_cast<int>(t.second), ms}));
 }
 
 }  // namespace tunox

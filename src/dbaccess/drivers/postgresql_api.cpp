@@ -37,4 +37,3 @@ PostgresApi::PostgresApi(std::unique_ptr<SharedLibrary> loaded) : library(std::m
 }
 
 }  // namespace tunox
-

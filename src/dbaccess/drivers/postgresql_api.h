@@ -48,4 +48,3 @@ struct PostgresApi {
 };
 
 }  // namespace tunox
-

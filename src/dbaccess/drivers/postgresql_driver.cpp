@@ -240,11 +240,14 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             const FieldValue& v = *values[i].value;
             switch (v.kind) {
-                case FieldValue::Null: continue;
-                case FieldValue::Integer: scratch_[i] = std::to_string(v.integer); break;
+                case FieldValue::Null:
+                    continue;
+                case FieldValue::Integer:
+                    scratch_[i] = std::to_string(v.integer);
+                    break;
                 case FieldValue::Float:
                     scratch_[i] = IsDateTimeKind(values[i].target) ? DateTimeTextFor(v.number, values[i].target)
-                                                                  : ExactFloatText(v.number);
+                                                                   : ExactFloatText(v.number);
                     break;
                 case FieldValue::Text:
                     pointers_[i] = v.text.c_str();
@@ -301,11 +304,10 @@ public:
         // also several statements separated by semicolons.
         if (values_.empty() && preparedName_.empty()) return session_->Run(sql_.c_str());
         return session_->Complete(
-            preparedName_.empty()
-                ? api.sendQueryParams(session_->conn, sql_.c_str(), params_.Count(), nullptr, params_.Values(),
-                                      params_.Lengths(), params_.Formats(), 0)
-                : api.sendQueryPrepared(session_->conn, preparedName_.c_str(), params_.Count(), params_.Values(),
-                                        params_.Lengths(), params_.Formats(), 0));
+            preparedName_.empty() ? api.sendQueryParams(session_->conn, sql_.c_str(), params_.Count(), nullptr,
+                                                        params_.Values(), params_.Lengths(), params_.Formats(), 0)
+                                  : api.sendQueryPrepared(session_->conn, preparedName_.c_str(), params_.Count(),
+                                                          params_.Values(), params_.Lengths(), params_.Formats(), 0));
     }
 
     // The rows arrive in binary when every column can be read so: a bytea
@@ -387,7 +389,8 @@ public:
         if (api.status(session_->conn) != CONNECTION_OK) session_->FailConnection();
         // Notices ("table does not exist, skipping") are no errors; libpq
         // would print them on standard error, into the program's output.
-        api.setNoticeProcessor(session_->conn, [](void*, const char*) {}, nullptr);
+        api.setNoticeProcessor(
+            session_->conn, [](void*, const char*) {}, nullptr);
         // Doubles in their shortest exact form, so they survive bit for bit.
         session_->Run("SET extra_float_digits = 3");
     }

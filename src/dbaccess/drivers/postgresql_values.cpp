@@ -100,30 +100,40 @@ void ReadDateTime(PgOid type, std::string_view text, FieldValue& value) {
 
 TFieldType PostgresColumnKind(PgOid type) {
     switch (type) {
-        case kBool: return ftBoolean;
+        case kBool:
+            return ftBoolean;
         case kInt2:
-        case kInt4: return ftInteger;
+        case kInt4:
+            return ftInteger;
         case kInt8:
-        case kOid: return ftLargeint;
+        case kOid:
+            return ftLargeint;
         case kFloat4:
         case kFloat8:
         case kNumeric:
-        case kMoney: return ftFloat;
+        case kMoney:
+            return ftFloat;
         case kText:
         case kJson:
         case kJsonb:
-        case kXml: return ftMemo;
-        case kBytea: return ftBlob;
-        case kDate: return ftDate;
+        case kXml:
+            return ftMemo;
+        case kBytea:
+            return ftBlob;
+        case kDate:
+            return ftDate;
         case kTime:
-        case kTimetz: return ftTime;
+        case kTimetz:
+            return ftTime;
         case kTimestamp:
-        case kTimestamptz: return ftDateTime;
+        case kTimestamptz:
+            return ftDateTime;
         case kChar:
         case kName:
         case kBpchar:
         case kVarchar:
-        default: return ftString;
+        default:
+            return ftString;
     }
 }
 
@@ -138,17 +148,22 @@ void ReadPostgresText(PgOid type, std::string_view text, FieldValue& value) {
             if (parsed.ec == std::errc() && parsed.ptr == text.data() + text.size()) return value.SetInteger(number);
             return value.SetText(text);
         }
-        case kBool: return value.SetInteger(text == "t" ? 1 : 0);
+        case kBool:
+            return value.SetInteger(text == "t" ? 1 : 0);
         case kFloat4:
         case kFloat8:
-        case kNumeric: return ReadFloat(type, text, value);
-        case kBytea: return ReadBytea(text, value);
+        case kNumeric:
+            return ReadFloat(type, text, value);
+        case kBytea:
+            return ReadBytea(text, value);
         case kDate:
         case kTime:
         case kTimetz:
         case kTimestamp:
-        case kTimestamptz: return ReadDateTime(type, text, value);
-        default: return value.SetText(text);
+        case kTimestamptz:
+            return ReadDateTime(type, text, value);
+        default:
+            return value.SetText(text);
     }
 }
 

@@ -22,8 +22,7 @@ SharedLibrary::SharedLibrary(const std::string& file) : file_(file) {
     // once-per-process state stays valid and reachable instead of being
     // unmapped under it when the last connection goes.
     handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (handle_ == nullptr)
-        throw EDatabaseError("Cannot load the client library \"" + file + "\": " + LoaderError());
+    if (handle_ == nullptr) throw EDatabaseError("Cannot load the client library \"" + file + "\": " + LoaderError());
 }
 
 SharedLibrary::~SharedLibrary() { dlclose(handle_); }
@@ -32,8 +31,7 @@ void* SharedLibrary::Symbol(const char* symbol) const {
     dlerror();
     void* address = dlsym(handle_, symbol);
     if (address == nullptr)
-        throw EDatabaseError("The client library \"" + file_ + "\" has no function " + symbol + ": " +
-                             LoaderError());
+        throw EDatabaseError("The client library \"" + file_ + "\" has no function " + symbol + ": " + LoaderError());
     return address;
 }
 

@@ -104,8 +104,12 @@ public:
 private:
     void ReadColumn(int i, FieldValue& value) const {
         switch (api_->column_type(stmt_, i)) {
-            case SQLITE_INTEGER: value.SetInteger(api_->column_int64(stmt_, i)); break;
-            case SQLITE_FLOAT: value.SetFloat(api_->column_double(stmt_, i)); break;
+            case SQLITE_INTEGER:
+                value.SetInteger(api_->column_int64(stmt_, i));
+                break;
+            case SQLITE_FLOAT:
+                value.SetFloat(api_->column_double(stmt_, i));
+                break;
             case SQLITE_TEXT: {
                 const auto* text = reinterpret_cast<const char*>(api_->column_text(stmt_, i));
                 value.SetText({text, static_cast<std::size_t>(api_->column_bytes(stmt_, i))});
@@ -117,7 +121,9 @@ private:
                 value.SetBytes(size == 0 ? std::string_view() : std::string_view(bytes, size));
                 break;
             }
-            default: value.SetNull(); break;
+            default:
+                value.SetNull();
+                break;
         }
     }
 
@@ -205,8 +211,10 @@ private:
     int BindOne(sqlite3_stmt* stmt, int i, const BoundValue& bound) {
         const FieldValue& v = *bound.value;
         switch (v.kind) {
-            case FieldValue::Null: return api_->bind_null(stmt, i);
-            case FieldValue::Integer: return api_->bind_int64(stmt, i, v.integer);
+            case FieldValue::Null:
+                return api_->bind_null(stmt, i);
+            case FieldValue::Integer:
+                return api_->bind_int64(stmt, i, v.integer);
             case FieldValue::Float:
                 // The application reads DATE and DATETIME columns as text.
                 if (IsDateTimeKind(bound.target)) {

@@ -196,12 +196,8 @@ constexpr std::string_view kBauteilvarianteLines[] = {
     ");",
 };
 constexpr IndexCall kBauteilvarianteIndexes[] = {
-    {"Gehause_ID", false},
-    {"Bauteil_ID", false},
-    {"Adr_ID", false},
-    {"SMD_Text", false},
-    {"Barcode", false},
-    {"Bezeichnung", false},
+    {"Gehause_ID", false}, {"Bauteil_ID", false}, {"Adr_ID", false},
+    {"SMD_Text", false},   {"Barcode", false},    {"Bezeichnung", false},
 };
 
 }  // namespace

@@ -48,12 +48,8 @@ constexpr std::string_view kHistorieLines[] = {
     ");",
 };
 constexpr IndexCall kHistorieIndexes[] = {
-    {"Projekt_ID", false},
-    {"ProjektPos_ID", false},
-    {"Projekteinzel_ID", false},
-    {"Kosten_ID", false},
-    {"Adr_ID", false},
-    {"AdrK_ID", false},
+    {"Projekt_ID", false}, {"ProjektPos_ID", false}, {"Projekteinzel_ID", false},
+    {"Kosten_ID", false},  {"Adr_ID", false},        {"AdrK_ID", false},
 };
 
 constexpr std::string_view kOplLines[] = {
@@ -178,11 +174,8 @@ constexpr std::string_view kKostenposLines[] = {
     ");",
 };
 constexpr IndexCall kKostenposIndexes[] = {
-    {"Projekt_ID", false},
-    {"Kosten_ID", false},
-    {"ProjektPos_ID", false},
-    {"Bauteil_ID", false},
-    {"BauteilVariante_ID", false},
+    {"Projekt_ID", false}, {"Kosten_ID", false},          {"ProjektPos_ID", false},
+    {"Bauteil_ID", false}, {"BauteilVariante_ID", false},
 };
 
 }  // namespace

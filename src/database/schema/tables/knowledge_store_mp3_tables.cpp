@@ -144,13 +144,8 @@ constexpr std::string_view kMp3Lines[] = {
     ");",
 };
 constexpr IndexCall kMp3Indexes[] = {
-    {"IDV2Artist", false},
-    {"IDV2Album", false},
-    {"IDV2Titel", false},
-    {"IDV2Genre", false},
-    {"IDV2Comment", false},
-    {"Handbuch", false},
-    {"FileTyp", false},
+    {"IDV2Artist", false},  {"IDV2Album", false}, {"IDV2Titel", false}, {"IDV2Genre", false},
+    {"IDV2Comment", false}, {"Handbuch", false},  {"FileTyp", false},
 };
 
 }  // namespace

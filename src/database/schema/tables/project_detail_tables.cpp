@@ -135,13 +135,8 @@ constexpr std::string_view kProjekteinzelLines[] = {
     ");",
 };
 constexpr IndexCall kProjekteinzelIndexes[] = {
-    {"Projekt_ID", false},
-    {"Bauteil_ID", false},
-    {"BauteilVariante_ID", false},
-    {"Adr_ID", false},
-    {"AdrK_ID", false},
-    {"Kosten_ID", false},
-    {"KostenPos_ID", false},
+    {"Projekt_ID", false}, {"Bauteil_ID", false}, {"BauteilVariante_ID", false}, {"Adr_ID", false},
+    {"AdrK_ID", false},    {"Kosten_ID", false},  {"KostenPos_ID", false},
 };
 
 }  // namespace

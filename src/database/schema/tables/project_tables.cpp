@@ -49,12 +49,8 @@ constexpr std::string_view kProjektLines[] = {
     ");",
 };
 constexpr IndexCall kProjektIndexes[] = {
-    {"Bezeichnung", false},
-    {"Bauteil_ID", false},
-    {"BauteilVariante_ID", false},
-    {"Kiste_ID", false},
-    {"BKiste_ID", false},
-    {"Adr_ID", false},
+    {"Bezeichnung", false}, {"Bauteil_ID", false}, {"BauteilVariante_ID", false},
+    {"Kiste_ID", false},    {"BKiste_ID", false},  {"Adr_ID", false},
 };
 
 constexpr std::string_view kProjektposLines[] = {

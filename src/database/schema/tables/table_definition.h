@@ -14,9 +14,9 @@ struct IndexCall {
 };
 
 struct TableDefinition {
-    std::string_view Name;                   // as the catalogue spells it
-    std::span<const std::string_view> Lines; // "CREATE TABLE IF NOT EXISTS name (", ..., ");"
-    std::span<const IndexCall> Indexes;      // in call order
+    std::string_view Name;                    // as the catalogue spells it
+    std::span<const std::string_view> Lines;  // "CREATE TABLE IF NOT EXISTS name (", ..., ");"
+    std::span<const IndexCall> Indexes;       // in call order
 };
 
 }  // namespace tunox
