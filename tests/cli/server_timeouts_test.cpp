@@ -20,7 +20,6 @@
 namespace tunox::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Lines = std::vector<std::string>;
 
 // libpq takes no connect limit below 2 seconds.
@@ -44,17 +43,7 @@ protected:
             << "\n[DB_Properties]\nconnect_timeout=" << kLimitSeconds << "\nread_timeout=" << kLimitSeconds << "\n";
     }
 
-    // Runs the backup; checks what every run that hits a limit shares.
-    RunResult TimedBackup() {
-        const Clock::time_point start = Clock::now();
-        RunResult result = RunBackup(ini_, folder_ + "/backup.sq3", {}, access_.password);
-        const auto took = Clock::now() - start;
-        EXPECT_GE(took, std::chrono::seconds(kLimitSeconds) - std::chrono::milliseconds(100)) << result.out;
-        EXPECT_LT(took, std::chrono::seconds(kLimitSeconds) + kSlack) << result.out;
-        EXPECT_EQ(result.exitStatus, 1) << result.out;
-        EXPECT_TRUE(std::filesystem::is_empty(folder_)) << "no backup file, no temporary file, no lock is left";
-        return result;
-    }
+    RunResult TimedBackup() { return TimedOutBackup(ini_, folder_, access_.password, kLimitSeconds, kSlack); }
 
     ServerAccess access_;
     TempDirectory dir_;

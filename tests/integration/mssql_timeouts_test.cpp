@@ -18,7 +18,6 @@
 namespace tunox::test::mssql {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Lines = std::vector<std::string>;
 
 constexpr int kLimitSeconds = 2;
@@ -35,16 +34,7 @@ protected:
             << "\nquery_timeout=" << kLimitSeconds << "\n";
     }
 
-    RunResult TimedBackup() {
-        const Clock::time_point start = Clock::now();
-        RunResult result = RunBackup(ini_, folder_ + "/backup.sq3", {}, kPassword);
-        const auto took = Clock::now() - start;
-        EXPECT_GE(took, std::chrono::seconds(kLimitSeconds) - std::chrono::milliseconds(100)) << result.out;
-        EXPECT_LT(took, std::chrono::seconds(kLimitSeconds) + kSlack) << result.out;
-        EXPECT_EQ(result.exitStatus, 1) << result.out;
-        EXPECT_TRUE(std::filesystem::is_empty(folder_)) << "no backup file, no temporary file, no lock is left";
-        return result;
-    }
+    RunResult TimedBackup() { return TimedOutBackup(ini_, folder_, kPassword, kLimitSeconds, kSlack); }
 
     TempDirectory dir_;
     std::string seed_ = dir_.File("source.sqlite");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "util/directories.h"
 
 namespace tunox::test {
@@ -27,5 +29,17 @@ std::vector<std::string> BackupRunLines(const std::string& ini, const std::strin
 }
 
 bool BackupLeftBehind(const std::string& backup) { return FileExists(backup) || FileExists(backup + "-journal"); }
+
+RunResult TimedOutBackup(const std::string& ini, const std::string& folder, const std::string& password,
+                         int limitSeconds, std::chrono::seconds slack) {
+    const auto start = std::chrono::steady_clock::now();
+    RunResult result = RunBackup(ini, folder + "/backup.sq3", {}, password);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::seconds(limitSeconds) - std::chrono::milliseconds(100)) << result.out;
+    EXPECT_LT(took, std::chrono::seconds(limitSeconds) + slack) << result.out;
+    EXPECT_EQ(result.exitStatus, 1) << result.out;
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "no backup file, no temporary file, no lock is left";
+    return result;
+}
 
 }  // namespace tunox::test
