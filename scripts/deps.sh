@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
-# Installs every Debian package needed to build, run and test Tunox Backup.
+# Installs the Debian packages that Tunox Backup needs:
+#   deps.sh run    what building and running the program need (compiler,
+#                  CMake, the database client libraries with their headers,
+#                  sqlite3 for the demonstration)
+#   deps.sh test   all of that, and what the tests need besides (GoogleTest,
+#                  the MariaDB and PostgreSQL servers, clang for the
+#                  sanitizers and the fuzz targets, clang-format) (default)
 # Idempotent: does nothing (and says nothing) when all are present.
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  libgtest-dev googletest
   libsqlite3-dev libsqlite3-0 sqlite3
-  libpq-dev libpq5 postgresql postgresql-client
-  libmariadb-dev libmariadb3 mariadb-server mariadb-client
+  libpq-dev libpq5
+  libmariadb-dev libmariadb3
   freetds-dev libsybdb5
-  clang libclang-rt-dev clang-format
-  python3 iproute2 time tzdata
 )
+case "${1:-test}" in
+  run) ;;
+  test)
+    packages+=(
+      libgtest-dev googletest
+      postgresql postgresql-client
+      mariadb-server mariadb-client
+      clang libclang-rt-dev clang-format
+      python3 iproute2 time tzdata
+    ) ;;
+  *) echo "deps.sh: unknown set $1 (run, test)" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -6,7 +6,7 @@
 # database up there, keeping the three newest older backups.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" run
 "$root/scripts/build.sh" release
 program="$root/build/release/TunoxBackup"
 

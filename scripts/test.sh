@@ -4,7 +4,7 @@
 # The exit status is the result.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" test
 "$root/scripts/build.sh" plain
 "$root/scripts/build.sh" asan
 
@@ -25,13 +25,54 @@ echo "== fuzz: short run of every target"
 "$root/scripts/fuzz.sh" short || status=1
 # Tests that can reach the shared MariaDB server hold a CTest resource lock
 # (tests/CMakeLists.txt), so they run one at a time beside the unit tests.
-# A failed test is run once more: MariaDB 10.11 (Debian 12) itself
-# segfaults now and then in ha_maria::drop_table while catalogue queries
-# meet DDL, which takes the test's server away mid-test ("Lost connection
-# to server during query"). The first failure stays in the output; a test
-# that fails twice fails the run.
-for kind in plain asan; do
+# A failed test that reaches a database server is run once more: MariaDB
+# 10.11 (Debian 12) itself segfaults now and then in ha_maria::drop_table
+# while catalogue queries meet DDL, which takes the test's server away
+# mid-test ("Lost connection to server during query"). A test of the program
+# alone is never run twice: its failure may be an intermittent fault of the
+# program's own threads. The first failure stays in the output; every rerun
+# is listed at the end; a test that fails twice fails the run.
+reruns=()
+passed=0
+failed=0
+run_tests() {
+  local kind=$1
+  local build="$root/build/$kind"
+  local junit="$build/test-results.xml"
   echo "== tests: $kind build"
-  ctest --test-dir "$root/build/$kind" --output-on-failure -j "$(nproc)" --repeat until-pass:2 || status=1
+  if ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --output-junit "$junit"; then
+    passed=$((passed + $(python3 "$root/scripts/failed_tests.py" "$junit" count)))
+    return 0
+  fi
+  local total all server
+  total=$(python3 "$root/scripts/failed_tests.py" "$junit" count)
+  mapfile -t all < <(python3 "$root/scripts/failed_tests.py" "$junit")
+  mapfile -t server < <(python3 "$root/scripts/failed_tests.py" "$junit" server)
+  passed=$((passed + total - ${#all[@]}))
+  failed=$((failed + ${#all[@]} - ${#server[@]}))
+  [[ ${#all[@]} -eq 0 ]] && { status=1; return; }  # ctest failed without a failed test
+  [[ ${#server[@]} -ne ${#all[@]} ]] && status=1
+  local name
+  for name in "${server[@]}"; do
+    local pattern
+    pattern="^$(printf '%s' "$name" | sed 's/[][\\.*^$+?(){}|]/\\&/g')\$"
+    echo "== rerun ($kind): $name"
+    if ctest --test-dir "$build" --output-on-failure -R "$pattern"; then
+      reruns+=("$kind: $name (failed, then passed when run again)")
+      passed=$((passed + 1))
+    else
+      reruns+=("$kind: $name (failed twice)")
+      failed=$((failed + 1))
+      status=1
+    fi
+  done
+}
+for kind in plain asan; do
+  run_tests "$kind"
 done
+if [[ ${#reruns[@]} -gt 0 ]]; then
+  echo "== tests that reach a server and were run a second time:"
+  printf '  %s\n' "${reruns[@]}"
+fi
+echo "tests: $passed passed, $failed failed"
 exit $status

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/server_use.h"
+
 namespace tunox::fault_test {
 
 namespace {
@@ -47,6 +49,7 @@ bool IsRoot() { return geteuid() == 0; }
 }  // namespace
 
 PrivateMariaDb::PrivateMariaDb(std::string password) : password_(std::move(password)) {
+    tunox::test::NoteServerUse();
     try {
         Create();
     } catch (const std::runtime_error& error) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dbaccess/connection.h"
+#include "support/server_use.h"
 
 namespace tunox::test {
 
@@ -29,6 +30,7 @@ inline std::string RequiredEnvironment(const std::string& name) {
 
 // prefix: "PG" or "MYSQL".
 inline ServerLogin LoginFromEnvironment(const std::string& prefix) {
+    NoteServerUse();
     ServerLogin login;
     login.host = RequiredEnvironment("TUNOX_" + prefix + "_HOST");
     login.port = std::stoi(RequiredEnvironment("TUNOX_" + prefix + "_PORT"));

@@ -4,9 +4,13 @@
 #include "database/backup/row_queue.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace tunox {
@@ -22,16 +26,32 @@ CopyBatch Rows(std::size_t rows, std::size_t textBytes = 0) {
     return batch;
 }
 
+// True once the thread `tid` of this process sleeps (a waiting Push), or
+// when it has ended. The kernel's view of the thread, so that the test
+// checks the queue only when the producer is really waiting in it.
+bool SleepsOrEnded(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    const std::size_t end = text.rfind(')');  // the name may hold blanks
+    return end == std::string::npos || end + 2 >= text.size() || text[end + 2] == 'S';
+}
+
 TEST(RowQueue, FullQueueHoldsTheProducerUntilTheConsumerTakesABatch) {
     RowQueue queue({2, 1 << 20});
     ASSERT_TRUE(queue.Push(Rows(1)));
     ASSERT_TRUE(queue.Push(Rows(1)));
+    std::atomic<pid_t> producerTid{0};
     std::atomic<bool> pushed{false};
     std::thread producer([&] {
+        producerTid = static_cast<pid_t>(syscall(SYS_gettid));
         EXPECT_TRUE(queue.Push(Rows(1)));
         pushed = true;
     });
-    std::this_thread::sleep_for(50ms);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while ((producerTid == 0 || !SleepsOrEnded(producerTid)) && !pushed && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_LT(std::chrono::steady_clock::now(), deadline) << "the producer neither waited nor went on";
     EXPECT_FALSE(pushed) << "a third row passed a cap of two";
     ASSERT_TRUE(queue.Pop().has_value());
     producer.join();

@@ -8,8 +8,9 @@ namespace tunox {
 
 namespace {
 
-// A text value is shown from the source, without a copy (the row is posted
-// before the source moves on); other kinds convert as the field reads them.
+// A text value is shown from the source, without a copy (the copy then moves
+// it out of the source row before the source moves on); other kinds convert
+// as the field reads them.
 void CopyText(const TField& source, TField& destination) {
     if (FieldValueAccess::Value(source).kind == FieldValue::Text)
         destination.ShowValueOf(source);
