@@ -34,6 +34,9 @@ PostgresApi::PostgresApi(std::unique_ptr<SharedLibrary> loaded) : library(std::m
     l.Load(getlength, "PQgetlength");
     l.Load(getisnull, "PQgetisnull");
     l.Load(cmdTuples, "PQcmdTuples");
+    l.Load(getCancel, "PQgetCancel");
+    l.Load(cancel, "PQcancel");
+    l.Load(freeCancel, "PQfreeCancel");
 }
 
 }  // namespace tunox

@@ -45,6 +45,9 @@ struct PostgresApi {
     decltype(&::PQgetlength) getlength;
     decltype(&::PQgetisnull) getisnull;
     decltype(&::PQcmdTuples) cmdTuples;
+    decltype(&::PQgetCancel) getCancel;
+    decltype(&::PQcancel) cancel;
+    decltype(&::PQfreeCancel) freeCancel;
 };
 
 }  // namespace tunox
