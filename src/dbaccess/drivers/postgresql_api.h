@@ -19,6 +19,7 @@ struct PostgresApi {
     decltype(&::PQconndefaults) conndefaults;
     decltype(&::PQconninfoFree) conninfoFree;
     decltype(&::PQstatus) status;
+    decltype(&::PQserverVersion) serverVersion;
     decltype(&::PQerrorMessage) errorMessage;
     decltype(&::PQfinish) finish;
     decltype(&::PQsetNoticeProcessor) setNoticeProcessor;

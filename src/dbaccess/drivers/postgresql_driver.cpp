@@ -453,12 +453,15 @@ public:
         values.push_back(nullptr);
         session_->conn = api.connectdbParams(keywords.data(), values.data(), 0);
         if (session_->conn == nullptr) throw EDatabaseError("libpq could not allocate a connection");
-        if (api.status(session_->conn) != CONNECTION_OK) session_->FailConnection();
+        // Not a lost connection: one that never was.
+        if (api.status(session_->conn) != CONNECTION_OK)
+            throw EDatabaseError(TrimMessage(api.errorMessage(session_->conn)));
         // Notices ("table does not exist, skipping") are no errors; libpq
         // would print them on standard error, into the program's output.
         api.setNoticeProcessor(
             session_->conn, [](void*, const char*) {}, nullptr);
-        session_->Run(PostgresSessionSettings(encoding, session_->readTimeout).c_str());
+        session_->Run(
+            PostgresSessionSettings(encoding, session_->readTimeout, api.serverVersion(session_->conn)).c_str());
     }
 
     PlaceholderStyle Placeholders() const override { return PlaceholderStyle::Dollar; }

@@ -26,16 +26,18 @@ long LockTimeoutMilliseconds(int readTimeoutSeconds) {
 
 }  // namespace
 
-std::string PostgresSessionSettings(std::string_view clientEncoding, int readTimeoutSeconds) {
-    return "SET standard_conforming_strings = on; "
-           // Dates in the ISO style: read in binary, or parsed from that text.
-           "SET DateStyle = 'ISO, MDY'; "
-           "SET IntervalStyle = 'postgres'; "
-           // Doubles in their shortest exact form, so they survive bit for bit.
-           "SET extra_float_digits = 3; "
-           "SET bytea_output = 'hex'; "
-           "SET client_encoding = " +
-           Literal(clientEncoding) + "; SET lock_timeout = " + std::to_string(LockTimeoutMilliseconds(readTimeoutSeconds));
+std::string PostgresSessionSettings(std::string_view clientEncoding, int readTimeoutSeconds, int serverVersion) {
+    std::string sql = "SET standard_conforming_strings = on; ";
+    // Dates in the ISO style: read in binary, or parsed from that text.
+    sql += "SET DateStyle = 'ISO, MDY'; ";
+    if (serverVersion >= 80400) sql += "SET IntervalStyle = 'postgres'; ";
+    // Doubles in their shortest exact form, so they survive bit for bit.
+    sql += "SET extra_float_digits = 3; ";
+    if (serverVersion >= 90000) sql += "SET bytea_output = 'hex'; ";
+    sql += "SET client_encoding = " + Literal(clientEncoding);
+    if (serverVersion >= 90300)
+        sql += "; SET lock_timeout = " + std::to_string(LockTimeoutMilliseconds(readTimeoutSeconds));
+    return sql;
 }
 
 }  // namespace tunox

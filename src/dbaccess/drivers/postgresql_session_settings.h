@@ -15,7 +15,9 @@ namespace tunox {
 // `clientEncoding`, and a lock wait ended by the server before the
 // driver's limit on its silence (`readTimeoutSeconds`, 0: none) gives the
 // connection up, so that the server's own reason is reported and the
-// connection stays usable.
-std::string PostgresSessionSettings(std::string_view clientEncoding, int readTimeoutSeconds);
+// connection stays usable. A setting that the server (`serverVersion`, as
+// PQserverVersion gives it: 90300 for 9.3) does not know yet is left out;
+// such a server has no other value for it.
+std::string PostgresSessionSettings(std::string_view clientEncoding, int readTimeoutSeconds, int serverVersion);
 
 }  // namespace tunox
