@@ -35,7 +35,8 @@ TEST(PostgresSessionSettings, DatabaseDefaultsForValueFormsLeaveTheBackupAsItWas
         // A column that is not read in binary: historie arrives as text,
         // every other table in binary.
         Exec(query, "ALTER TABLE historie ADD COLUMN extra numeric");
-        for (const std::string& setting : settings) Exec(query, "ALTER DATABASE " + database.Name() + " SET " + setting);
+        for (const std::string& setting : settings)
+            Exec(query, "ALTER DATABASE " + database.Name() + " SET " + setting);
 
         TempDirectory dir;
         const std::string ini = dir.File("Tunox.ini"), backup = dir.File("backup.sq3");

@@ -58,8 +58,8 @@ protected:
                               ProgramRun& run) {
         for (int attempt = 0; attempt < 600 && !run.Finished(); ++attempt) {
             TZQuery query(&monitor);
-            SetSql(query, "SELECT pid FROM pg_stat_activity WHERE datname = :D AND pid <> pg_backend_pid() AND " +
-                              condition);
+            SetSql(query,
+                   "SELECT pid FROM pg_stat_activity WHERE datname = :D AND pid <> pg_backend_pid() AND " + condition);
             query.ParamByName("D").SetAsString(database.Name());
             query.Open();
             if (!query.IsEmpty()) return query.Fields(0).AsInteger();
@@ -155,8 +155,7 @@ TEST_F(PostgresSourceFaults, LockThatCannotBeHadFailsTheRunWithTheServersReason)
     const RunResult result = RunBackup(ini_, backup_, {}, access_.password);
     EXPECT_LT(Clock::now() - start, 20s);
     EXPECT_EQ(result.exitStatus, 1) << result.out;
-    EXPECT_NE(result.out.find("canceling statement due to lock timeout"), std::string::npos)
-        << result.out;
+    EXPECT_NE(result.out.find("canceling statement due to lock timeout"), std::string::npos) << result.out;
     EXPECT_FALSE(BackupLeftBehind(backup_));
     // The connection outlived the failure: it is recorded.
     TZQuery status(connection.get());
@@ -174,9 +173,9 @@ TEST_F(PostgresSourceFaults, LockThatCannotBeHadFailsTheRunWithTheServersReason)
 TEST_F(PostgresSourceFaults, ConnectionEndedByTheServerIsReportedAsLost) {
     const struct {
         const char* name;
-        bool idle;                 // ended between statements, else while one runs
-        const char* backend;       // picks the run's backend from pg_stat_activity
-        const char* reason;        // what the report gives after the loss
+        bool idle;            // ended between statements, else while one runs
+        const char* backend;  // picks the run's backend from pg_stat_activity
+        const char* reason;   // what the report gives after the loss
     } cases[] = {
         {"waiting for a lock", false, "wait_event_type = 'Lock'",
          "terminating connection due to administrator command"},
@@ -229,7 +228,8 @@ TEST_F(PostgresSourceFaults, RunEndedInTheMiddleOfALargeTableEndsPromptly) {
         TZQuery query(connection.get());
         // 10 GB of photos as the server sends them: one photo of 1 MB,
         // stored compressed, and copies of it, which keep its compressed form.
-        Exec(query, "INSERT INTO foto (ID, BildTyp, Bild) VALUES (1, 'jpg', convert_to(repeat(md5('1'), 32768), 'UTF8'))");
+        Exec(query,
+             "INSERT INTO foto (ID, BildTyp, Bild) VALUES (1, 'jpg', convert_to(repeat(md5('1'), 32768), 'UTF8'))");
         Exec(query,
              "INSERT INTO foto (ID, BildTyp, Bild) SELECT i, 'jpg', (SELECT Bild FROM foto WHERE ID = 1) "
              "FROM generate_series(2, 10000) i");
