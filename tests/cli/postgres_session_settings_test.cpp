@@ -11,7 +11,6 @@
 #include "support/server_source.h"
 #include "support/source_content.h"
 #include "support/temp_directory.h"
-#include "util/text.h"
 
 namespace tunox::test {
 namespace {
@@ -45,21 +44,7 @@ TEST(PostgresSessionSettings, DatabaseDefaultsForValueFormsLeaveTheBackupAsItWas
         ASSERT_EQ(result.exitStatus, 0) << result.out;
 
         RawSqlite stored(backup);
-        for (const TableRows& table : tables) {
-            SCOPED_TRACE(table.table);
-            std::vector<std::string> names;
-            const auto rows = stored.Rows("SELECT * FROM `" + table.table + "` WHERE ID BETWEEN 101 AND " +
-                                              std::to_string(100 + table.rows.size()) + " ORDER BY ID",
-                                          &names);
-            ASSERT_EQ(rows.size(), table.rows.size());
-            ASSERT_EQ(names.size(), table.columns.size());
-            // The first difference of the table, if any.
-            std::string difference;
-            for (std::size_t r = 0; r < rows.size() && difference.empty(); ++r)
-                for (std::size_t c = 0; c < table.columns.size() && difference.empty(); ++c)
-                    difference = CompareStored(table.columns[c], table.rows[r][c], rows[r][c], Server::PostgreSQL);
-            EXPECT_EQ(difference, "");
-        }
+        for (const TableRows& table : tables) EXPECT_EQ(FirstStoredDifference(stored, table, Server::PostgreSQL), "");
     }
 }
 

@@ -153,8 +153,9 @@ struct PgSession : StreamingSession {
     // connection of its own), so that only what is on its way remains to
     // be read, however large the rest of the result. A command that the
     // server has meanwhile finished is not touched by the request: the
-    // server ignores it while waiting for the next command, and this one
-    // is sent only after the request has been delivered.
+    // server ignores it while it waits for the next command, and PQcancel
+    // returns only once the request has been delivered, before that
+    // command is sent.
     void CancelUnlessEnded() {
         if (!lost.empty() || EndArrived()) return;
         PGcancel* cancel = api->getCancel(conn);
