@@ -17,6 +17,7 @@
 #include "support/raw_sqlite.h"
 #include "support/server_source.h"
 #include "support/source_content.h"
+#include "support/stalling_proxy.h"
 #include "support/temp_directory.h"
 #include "util/date_time_number.h"
 #include "util/directories.h"
@@ -394,34 +395,35 @@ TEST_P(ServerBackup, RowsCommittedDuringTheCopyStayOutOfTheBackup) {
     ScratchDatabase database(access_, "snapshot");
     auto connection = database.Connect();
     BuildSourceSchema(*connection, GetParam(), true);
-    database.WriteIniFile(ini_);
     const bool maria = GetParam() == Server::MariaDB;
 
-    // Hold the copy at translate: the backup waits there for the lock, having
-    // copied the tables before it and not yet wissen, which comes after.
+    // Hold the copy at translate, having copied the tables before it and
+    // not yet wissen, which comes after. MariaDB: the backup waits there for
+    // a lock. PostgreSQL: the backup locks every table before its snapshot,
+    // so a lock would hold it before the snapshot; the answer to translate's
+    // SELECT is held back instead.
+    StallingProxy proxy(access_.port, "SELECT * FROM \"translate\"", 0);
+    database.WriteIniFile(ini_, maria ? access_.port : proxy.Port());
     auto locker = database.Connect();
     TZQuery lock(locker.get());
-    if (maria) {
-        Exec(lock, "LOCK TABLES translate WRITE");
-    } else {
-        Exec(lock, "BEGIN");
-        Exec(lock, "LOCK TABLE translate IN ACCESS EXCLUSIVE MODE");
-    }
+    if (maria) Exec(lock, "LOCK TABLES translate WRITE");
 
     ProgramRun program(BuiltProgram(), {"-i", ini_, "-b", backup_});
     auto monitor = database.Connect();
     TZQuery waiting(monitor.get());
-    const std::string waitQuery =
-        maria ? "SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE DB = :D AND STATE LIKE 'Waiting for "
-                "table%'"
-              : "SELECT COUNT(*) AS n FROM pg_stat_activity WHERE datname = :D AND wait_event_type = 'Lock'";
     bool blocked = false;
     for (int attempt = 0; attempt < 600 && !blocked && !program.Finished(); ++attempt) {
-        SetSql(waiting, waitQuery);
-        waiting.ParamByName("D").SetAsString(database.Name());
-        waiting.Open();
-        blocked = waiting.FieldByName("n").AsLargeInt() > 0;
-        waiting.Close();
+        if (maria) {
+            SetSql(waiting,
+                   "SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE DB = :D AND STATE LIKE 'Waiting "
+                   "for table%'");
+            waiting.ParamByName("D").SetAsString(database.Name());
+            waiting.Open();
+            blocked = waiting.FieldByName("n").AsLargeInt() > 0;
+            waiting.Close();
+        } else {
+            blocked = proxy.Stalled();
+        }
         if (!blocked) usleep(100 * 1000);
     }
     ASSERT_TRUE(blocked) << "the backup never waited at translate";
@@ -432,7 +434,7 @@ TEST_P(ServerBackup, RowsCommittedDuringTheCopyStayOutOfTheBackup) {
     if (maria)
         Exec(lock, "UNLOCK TABLES");
     else
-        Exec(lock, "COMMIT");
+        proxy.Resume();
 
     const RunResult result = program.Wait();
     ASSERT_EQ(result.exitStatus, 0) << result.out;

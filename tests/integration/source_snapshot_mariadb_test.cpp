@@ -35,7 +35,7 @@ protected:
 TEST_F(MariaDBSnapshot, ThisServerGetsAReadOnlySnapshot) {
     const std::string version = connection_.ServerVersion();
     EXPECT_TRUE(MysqlTakesReadOnlyTransactions(version)) << version;
-    BeginSourceSnapshot(query_, dbtMySQL);
+    BeginSourceSnapshot(query_, dbtMySQL, TStringList());
     EXPECT_THROW(Insert(), EDatabaseError) << "the snapshot is read-only";
     EndSourceSnapshot(query_, dbtMySQL);
 }

@@ -79,12 +79,12 @@ ScratchDatabase::~ScratchDatabase() {
     }
 }
 
-void ScratchDatabase::WriteIniFile(const std::string& path) const {
+void ScratchDatabase::WriteIniFile(const std::string& path, int port) const {
     std::ofstream ini(path);
     ini << "[DB]\n"
         << "Protocol=" << IniProtocol(access_.server) << "\n"
         << "HostName=" << access_.host << "\n"
-        << "Port=" << access_.port << "\n"
+        << "Port=" << port << "\n"
         << "Database=" << name_ << "\n"
         << "User=" << access_.user << "\n"
         << "Password=" << access_.password << "\n";

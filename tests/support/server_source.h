@@ -48,8 +48,10 @@ public:
     const ServerAccess& Access() const { return access_; }
     std::unique_ptr<TZConnection> Connect() const { return ConnectTo(access_, name_); }
 
-    // Writes an INI file whose [DB] section reaches this database.
-    void WriteIniFile(const std::string& path) const;
+    // Writes an INI file whose [DB] section reaches this database (through
+    // `port` when given: a proxy in front of the server).
+    void WriteIniFile(const std::string& path) const { WriteIniFile(path, access_.port); }
+    void WriteIniFile(const std::string& path, int port) const;
 
 private:
     ServerAccess access_;

@@ -178,4 +178,20 @@ std::string CompareStored(const TableColumn& column, const CellValue& generated,
                          [server](const std::string& written) { return StoredDateTimeText(written, server); });
 }
 
+std::string FirstStoredDifference(RawSqlite& stored, const TableRows& table, Server server) {
+    const auto rows = stored.Rows("SELECT * FROM `" + table.table + "` WHERE ID BETWEEN 101 AND " +
+                                  std::to_string(100 + table.rows.size()) + " ORDER BY ID");
+    if (rows.size() != table.rows.size())
+        return table.table + ": " + std::to_string(rows.size()) + " rows stored, " + std::to_string(table.rows.size()) +
+               " written";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].size() != table.columns.size()) return table.table + ": the stored columns differ";
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            const std::string difference = CompareStored(table.columns[c], table.rows[r][c], rows[r][c], server);
+            if (!difference.empty()) return table.table + ", row " + std::to_string(r) + ": " + difference;
+        }
+    }
+    return "";
+}
+
 }  // namespace tunox::test

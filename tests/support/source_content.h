@@ -31,4 +31,9 @@ std::vector<TableRows> FillSource(TZConnection& connection, Server server, bool 
 std::string CompareStored(const TableColumn& column, const CellValue& generated, const StoredValue& stored,
                           Server server);
 
+// The first difference between the generated rows of `table` and those that
+// the backup `stored` holds under the same IDs (a missing row, a value);
+// empty when they match.
+std::string FirstStoredDifference(RawSqlite& stored, const TableRows& table, Server server);
+
 }  // namespace tunox::test

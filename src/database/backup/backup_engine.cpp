@@ -187,7 +187,7 @@ bool CreateBackup() {
     WriteBackupRecord(bsStarted, nullptr);
     // The status record stays outside the snapshot: it must reach the
     // source whatever becomes of the copy.
-    BeginSourceSnapshot(*SourceQuery, SourceDbType);
+    BeginSourceSnapshot(*SourceQuery, SourceDbType, *TableList);
 
     BeginBackupTransaction();
     DetectMp3Table();

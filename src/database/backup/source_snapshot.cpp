@@ -1,6 +1,7 @@
 #include "database/backup/source_snapshot.h"
 
 #include <charconv>
+#include <set>
 
 #include "dbaccess/connection.h"
 #include "dbaccess/driver.h"
@@ -56,12 +57,38 @@ std::vector<const char*> SnapshotBeginStatements(TDbType dbType, std::string_vie
 namespace {
 // Whether the dialect's reading runs inside a snapshot of ours.
 bool TakesSnapshot(TDbType dbType) { return !SnapshotBeginStatements(dbType, "").empty(); }
+
+// The statement that locks those of `tables` that the PostgreSQL source has
+// against TRUNCATE and rewriting ALTERs, which are not MVCC-safe: a table
+// rewritten after the snapshot reads as empty in it. ACCESS SHARE, as the
+// copy's own SELECT takes it, lets ordinary writes go on; a rewrite waits
+// for the end of the run. Names are written as the copy's SELECT writes
+// them, so that each lock falls on the table read. Empty when none exists.
+std::string PostgresLockStatement(TZQuery& sourceQuery, const TStringList& tables) {
+    std::set<std::string> present;
+    {
+        TZReadOnlyQuery catalogue(sourceQuery.Connection());
+        SetFirstLine(catalogue, "SELECT tablename FROM pg_tables WHERE schemaname = 'public'");
+        for (catalogue.Open(); !catalogue.Eof(); catalogue.Next()) present.insert(catalogue.Fields(0).AsString());
+    }
+    std::string names;
+    for (int i = 0; i < tables.Count(); ++i) {
+        const std::string name = LowerCaseAscii(tables[i]);
+        if (present.count(name) != 0) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+    }
+    return names.empty() ? std::string() : "LOCK TABLE " + names + " IN ACCESS SHARE MODE";
+}
 }  // namespace
 
-void BeginSourceSnapshot(TZQuery& sourceQuery, TDbType dbType) {
+void BeginSourceSnapshot(TZQuery& sourceQuery, TDbType dbType, const TStringList& tables) {
     const std::string version =
         sourceQuery.Connection() != nullptr ? sourceQuery.Connection()->ServerVersion() : std::string();
+    // Found before the transaction: a catalogue query would take its snapshot.
+    const std::string lock = dbType == dbtPostgreSQL ? PostgresLockStatement(sourceQuery, tables) : std::string();
     for (const char* statement : SnapshotBeginStatements(dbType, version)) Exec(sourceQuery, statement);
+    // Before any statement takes the snapshot. A lock that cannot be had
+    // within the driver's lock limit fails the run with the server's reason.
+    if (!lock.empty()) Exec(sourceQuery, lock);
 }
 
 void EndSourceSnapshot(TZQuery& sourceQuery, TDbType dbType) {

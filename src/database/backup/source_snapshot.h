@@ -8,6 +8,7 @@
 
 #include "database/db_types.h"
 #include "dbaccess/query.h"
+#include "util/string_list.h"
 
 namespace tunox {
 
@@ -25,8 +26,13 @@ bool MysqlTakesReadOnlyTransactions(std::string_view serverVersion);
 // consistent but not marked read-only.
 std::vector<const char*> SnapshotBeginStatements(TDbType dbType, std::string_view serverVersion);
 
-// Opens the snapshot through `sourceQuery` (closed before and after).
-void BeginSourceSnapshot(TZQuery& sourceQuery, TDbType dbType);
+// Opens the snapshot through `sourceQuery` (closed before and after). On
+// PostgreSQL it first locks each of `tables` that the source has (ACCESS
+// SHARE), so that no TRUNCATE or rewriting ALTER can empty a table under
+// the snapshot: those wait for the end of the run. MySQL and MariaDB need
+// no lock: there such a statement fails the run's next read of the table
+// (error 1412, the table's definition changed).
+void BeginSourceSnapshot(TZQuery& sourceQuery, TDbType dbType, const TStringList& tables);
 // Ends the snapshot opened by BeginSourceSnapshot; nothing when none was.
 void EndSourceSnapshot(TZQuery& sourceQuery, TDbType dbType);
 // Rolls back a snapshot that a failure left open; harmless when none is.

@@ -8,6 +8,7 @@ PostgresApi::PostgresApi(std::unique_ptr<SharedLibrary> loaded) : library(std::m
     l.Load(conndefaults, "PQconndefaults");
     l.Load(conninfoFree, "PQconninfoFree");
     l.Load(status, "PQstatus");
+    l.Load(serverVersion, "PQserverVersion");
     l.Load(errorMessage, "PQerrorMessage");
     l.Load(finish, "PQfinish");
     l.Load(setNoticeProcessor, "PQsetNoticeProcessor");
@@ -34,6 +35,9 @@ PostgresApi::PostgresApi(std::unique_ptr<SharedLibrary> loaded) : library(std::m
     l.Load(getlength, "PQgetlength");
     l.Load(getisnull, "PQgetisnull");
     l.Load(cmdTuples, "PQcmdTuples");
+    l.Load(getCancel, "PQgetCancel");
+    l.Load(cancel, "PQcancel");
+    l.Load(freeCancel, "PQfreeCancel");
 }
 
 }  // namespace tunox

@@ -19,6 +19,7 @@ struct PostgresApi {
     decltype(&::PQconndefaults) conndefaults;
     decltype(&::PQconninfoFree) conninfoFree;
     decltype(&::PQstatus) status;
+    decltype(&::PQserverVersion) serverVersion;
     decltype(&::PQerrorMessage) errorMessage;
     decltype(&::PQfinish) finish;
     decltype(&::PQsetNoticeProcessor) setNoticeProcessor;
@@ -45,6 +46,9 @@ struct PostgresApi {
     decltype(&::PQgetlength) getlength;
     decltype(&::PQgetisnull) getisnull;
     decltype(&::PQcmdTuples) cmdTuples;
+    decltype(&::PQgetCancel) getCancel;
+    decltype(&::PQcancel) cancel;
+    decltype(&::PQfreeCancel) freeCancel;
 };
 
 }  // namespace tunox

@@ -11,6 +11,7 @@
 #include "dbaccess/drivers/key_columns.h"
 #include "dbaccess/drivers/postgresql_api.h"
 #include "dbaccess/drivers/postgresql_binary_values.h"
+#include "dbaccess/drivers/postgresql_session_settings.h"
 #include "dbaccess/drivers/postgresql_values.h"
 #include "dbaccess/drivers/socket_wait.h"
 #include "dbaccess/drivers/streaming_result.h"
@@ -23,10 +24,17 @@ namespace {
 
 std::string TrimMessage(const char* message) { return Trim(message != nullptr ? message : ""); }
 
-// The failure that a result reports: the server's message and its SQLSTATE.
-EDatabaseError ResultFailure(const PostgresApi& api, const PGresult* result) {
-    const char* state = api.resultErrorField(result, PG_DIAG_SQLSTATE);
-    return EDatabaseError(TrimMessage(api.resultErrorMessage(result)), std::string(state != nullptr ? state : ""));
+// What a failure says when the connection is gone: that it is, and why.
+std::string LostConnectionMessage(const std::string& reason) { return "Lost connection to the server: " + reason; }
+
+// Whether the server ends the session with this error (a FATAL one:
+// pg_terminate_backend, a shutdown), so that the connection is lost.
+bool EndsTheSession(const PostgresApi& api, const PGresult* result) {
+    const char* severity = api.resultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (severity == nullptr) severity = api.resultErrorField(result, PG_DIAG_SEVERITY);
+    if (severity == nullptr) return false;
+    const std::string_view level(severity);
+    return level == "FATAL" || level == "PANIC";
 }
 
 // libpq has no limit on the server's silence of its own: this property,
@@ -43,7 +51,6 @@ public:
     PGresult* get() const { return result_; }
     void reset(PGresult* result) { api_.clear(std::exchange(result_, result)); }
     ExecStatusType Status() const { return api_.resultStatus(result_); }
-    EDatabaseError Failure() const { return ResultFailure(api_, result_); }
 
 private:
     const PostgresApi& api_;
@@ -76,7 +83,25 @@ struct PgSession : StreamingSession {
         StreamingSession::MakeReady();
         if (!lost.empty()) throw EDatabaseError(lost);
     }
-    [[noreturn]] void FailConnection() const { throw EDatabaseError(TrimMessage(api->errorMessage(conn))); }
+    // A failure that libpq reports on the connection. A connection that
+    // libpq found broken (the server ended it, the network failed) is lost:
+    // said so with libpq's reason, and given up.
+    [[noreturn]] void FailConnection() {
+        const std::string reason = TrimMessage(api->errorMessage(conn));
+        if (api->status(conn) == CONNECTION_BAD) GiveUp(LostConnectionMessage(reason));
+        throw EDatabaseError(reason);
+    }
+
+    // The failure that a result reports: the server's message and its
+    // SQLSTATE. An error that ends the session, or one that libpq made of a
+    // broken connection, gives the connection up.
+    EDatabaseError Failure(const PGresult* result) {
+        const char* state = api->resultErrorField(result, PG_DIAG_SQLSTATE);
+        std::string message = TrimMessage(api->resultErrorMessage(result));
+        if (EndsTheSession(*api, result) || api->status(conn) == CONNECTION_BAD)
+            message = lost = LostConnectionMessage(message);
+        return EDatabaseError(message, std::string(state != nullptr ? state : ""));
+    }
 
     // The command's next result once libpq has it whole; null after its last.
     PGresult* NextResult() {
@@ -85,8 +110,10 @@ struct PgSession : StreamingSession {
             const SocketWait wait = WaitUntilReadable(api->socket(conn), readTimeout);
             if (wait == SocketWait::TimedOut) GiveUp(InactivityTimeoutMessage(readTimeout, kReadTimeoutProperty));
             // A failed read leaves libpq not busy, with the error as the result.
-            if ((wait == SocketWait::Failed || !api->consumeInput(conn)) && api->isBusy(conn))
-                GiveUp(TrimMessage(api->errorMessage(conn)));
+            if ((wait == SocketWait::Failed || !api->consumeInput(conn)) && api->isBusy(conn)) {
+                const std::string reason = TrimMessage(api->errorMessage(conn));
+                GiveUp(api->status(conn) == CONNECTION_BAD ? LostConnectionMessage(reason) : reason);
+            }
         }
         return api->getResult(conn);
     }
@@ -120,15 +147,50 @@ struct PgSession : StreamingSession {
 
     std::int64_t Run(const char* sql) { return Complete(api->sendQuery(conn, sql)); }
 
+    // For a command whose rows are no longer wanted: drops the results that
+    // have already arrived and, unless the command's end was among them,
+    // asks the server to cancel it (libpq's cancel request, sent on a
+    // connection of its own), so that only what is on its way remains to
+    // be read, however large the rest of the result. A command that the
+    // server has meanwhile finished is not touched by the request: the
+    // server ignores it while it waits for the next command, and PQcancel
+    // returns only once the request has been delivered, before that
+    // command is sent.
+    void CancelUnlessEnded() {
+        if (!lost.empty() || EndArrived()) return;
+        PGcancel* cancel = api->getCancel(conn);
+        if (cancel == nullptr) return;
+        char error[256];
+        // Failing, it leaves the rest to be read as before.
+        api->cancel(cancel, error, sizeof error);
+        api->freeCancel(cancel);
+    }
+
 private:
+    // Takes what the server has sent without waiting; true when the
+    // command has ended with it (every result taken, the last one null).
+    bool EndArrived() {
+        if (!api->consumeInput(conn)) return false;
+        while (!api->isBusy(conn)) {
+            PGresult* result = api->getResult(conn);
+            if (result == nullptr) return true;
+            api->clear(result);
+        }
+        return false;
+    }
+
     // Awaits the end of a command just sent into `last`, its last result,
     // and checks that it succeeded.
     void AwaitLast(int sent, ResultHandle& last) {
         if (!sent) FailConnection();
-        while (PGresult* next = NextResult()) last.reset(next);
+        while (PGresult* next = NextResult()) {
+            last.reset(next);
+            // The server's reason; after it the connection only closes.
+            if (EndsTheSession(*api, next)) break;
+        }
         if (last.get() == nullptr) FailConnection();
         const ExecStatusType status = last.Status();
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw last.Failure();
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw Failure(last.get());
     }
 
     [[noreturn]] void GiveUp(std::string reason) {
@@ -148,7 +210,7 @@ public:
         if (first == nullptr) session_->FailConnection();
         const ExecStatusType status = api.resultStatus(first);
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const EDatabaseError failure = ResultFailure(api, first);
+            const EDatabaseError failure = session_->Failure(first);
             api.clear(first);
             Drain();
             throw failure;
@@ -165,10 +227,15 @@ public:
 
     ~PgResult() override {
         if (pending_ != nullptr) session_->api->clear(pending_);
-        // Closed before the end: the rest is read and dropped. A cancel
-        // request could race with the connection's next command. A failure
-        // means the connection is lost; its next command says so.
-        if (!Ended()) WithoutThrowing([this] { Drain(); });
+        // Closed before the end (the run stopped or failed, a question
+        // answered by the first row): the server stops sending, and what is
+        // on its way is read and dropped. A failure means the connection is
+        // lost; its next command says so.
+        if (!Ended())
+            WithoutThrowing([this] {
+                session_->CancelUnlessEnded();
+                Drain();
+            });
     }
 
 private:
@@ -209,7 +276,7 @@ private:
             Drain();
             return false;
         }
-        const EDatabaseError failure = result.Failure();
+        const EDatabaseError failure = session_->Failure(raw);
         Drain();
         throw failure;
     }
@@ -364,7 +431,8 @@ public:
         if (!settings.Database.empty()) entries.emplace_back("dbname", settings.Database);
         if (!settings.User.empty()) entries.emplace_back("user", settings.User);
         if (!settings.Password.empty()) entries.emplace_back("password", settings.Password);
-        entries.emplace_back("client_encoding", settings.ClientCodepage.empty() ? "UTF8" : settings.ClientCodepage);
+        const std::string encoding = settings.ClientCodepage.empty() ? "UTF8" : settings.ClientCodepage;
+        entries.emplace_back("client_encoding", encoding);
         // libpq waits for ever by default; a property of that name replaces this.
         entries.emplace_back("connect_timeout", std::to_string(kDefaultConnectTimeoutSeconds));
         const std::set<std::string> known = ConninfoKeywords(api);
@@ -386,13 +454,15 @@ public:
         values.push_back(nullptr);
         session_->conn = api.connectdbParams(keywords.data(), values.data(), 0);
         if (session_->conn == nullptr) throw EDatabaseError("libpq could not allocate a connection");
-        if (api.status(session_->conn) != CONNECTION_OK) session_->FailConnection();
+        // Not a lost connection: one that never was.
+        if (api.status(session_->conn) != CONNECTION_OK)
+            throw EDatabaseError(TrimMessage(api.errorMessage(session_->conn)));
         // Notices ("table does not exist, skipping") are no errors; libpq
         // would print them on standard error, into the program's output.
         api.setNoticeProcessor(
             session_->conn, [](void*, const char*) {}, nullptr);
-        // Doubles in their shortest exact form, so they survive bit for bit.
-        session_->Run("SET extra_float_digits = 3");
+        session_->Run(
+            PostgresSessionSettings(encoding, session_->readTimeout, api.serverVersion(session_->conn)).c_str());
     }
 
     PlaceholderStyle Placeholders() const override { return PlaceholderStyle::Dollar; }

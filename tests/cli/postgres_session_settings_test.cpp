@@ -1,0 +1,52 @@
+// A PostgreSQL database whose defaults change how the server writes values
+// (ALTER DATABASE ... SET): the backup the built program makes of it holds
+// the same values as with the server's own defaults.
+
+#include <gtest/gtest.h>
+
+#include "dbaccess/query.h"
+#include "support/backup_run.h"
+#include "support/query_helpers.h"
+#include "support/raw_sqlite.h"
+#include "support/server_source.h"
+#include "support/source_content.h"
+#include "support/temp_directory.h"
+
+namespace tunox::test {
+namespace {
+
+TEST(PostgresSessionSettings, DatabaseDefaultsForValueFormsLeaveTheBackupAsItWas) {
+    const ServerAccess access = ServerFromEnvironment(Server::PostgreSQL);
+    const std::vector<std::vector<std::string>> cases = {
+        {"datestyle = 'German'"},
+        {"datestyle = 'SQL, DMY'"},
+        {"datestyle = 'Postgres, MDY'"},
+        {"intervalstyle = 'sql_standard'", "extra_float_digits = 0", "bytea_output = 'escape'",
+         "standard_conforming_strings = off"},
+    };
+    for (const auto& settings : cases) {
+        SCOPED_TRACE(settings.front());
+        const ScratchDatabase database(access, "settings");
+        auto connection = database.Connect();
+        BuildSourceSchema(*connection, Server::PostgreSQL, false);
+        const std::vector<TableRows> tables = FillSource(*connection, Server::PostgreSQL, false);
+        TZQuery query(connection.get());
+        // A column that is not read in binary: historie arrives as text,
+        // every other table in binary.
+        Exec(query, "ALTER TABLE historie ADD COLUMN extra numeric");
+        for (const std::string& setting : settings)
+            Exec(query, "ALTER DATABASE " + database.Name() + " SET " + setting);
+
+        TempDirectory dir;
+        const std::string ini = dir.File("Tunox.ini"), backup = dir.File("backup.sq3");
+        database.WriteIniFile(ini);
+        const RunResult result = RunBackup(ini, backup, {}, access.password);
+        ASSERT_EQ(result.exitStatus, 0) << result.out;
+
+        RawSqlite stored(backup);
+        for (const TableRows& table : tables) EXPECT_EQ(FirstStoredDifference(stored, table, Server::PostgreSQL), "");
+    }
+}
+
+}  // namespace
+}  // namespace tunox::test
