@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "database/catalogue_queries.h"
 #include "dbaccess/connection.h"
@@ -17,6 +22,7 @@
 #include "dbaccess/query.h"
 #include "support/mssql_source.h"
 #include "support/query_helpers.h"
+#include "support/stalling_proxy.h"
 #include "support/tds_test_server.h"
 #include "support/temp_directory.h"
 #include "util/date_time_number.h"
@@ -335,6 +341,51 @@ TEST_F(FreeTdsDriver, AnErrorReadAheadReachesTheResultsReaderAfterItsRows) {
         },
         EDatabaseError);
     EXPECT_EQ(rows, 299);
+}
+
+// A statement run for its effect reads its results to their end and drops
+// the rows. When the connection is lost in the middle of them, DB-Library
+// answers every further read with FAIL, never with the end: the statement
+// fails with the reason instead of asking for ever.
+TEST_F(FreeTdsDriver, AConnectionLostWhileAStatementDropsItsRowsFailsTheStatement) {
+    Start(std::string(ItemTable) + RowsWithABadOne(5000, 0));
+    std::string marker;  // the statement travels in UTF-16
+    for (const char c : std::string("SELECT * FROM item")) marker += {c, '\0'};
+    StallingProxy proxy(server_->Port(), marker, 16 * 1024);
+    auto connection = std::make_unique<TZConnection>();
+    connection->Protocol = "FreeTDS_MsSQL>=2005";
+    connection->HostName = server_->Host();
+    connection->Port = proxy.Port();
+    connection->Database = kDatabase;
+    connection->User = kUser;
+    connection->Password = kPassword;
+    connection->Connect();
+
+    // On a thread of its own, so that a statement that never returns fails
+    // the test instead of holding it.
+    std::packaged_task<std::string()> statement([connection = connection.get()] {
+        TZQuery query(connection);
+        try {
+            Exec(query, "SELECT * FROM item");
+        } catch (const EDatabaseError& error) {
+            return "failed: " + error.Message();
+        }
+        return std::string("succeeded");
+    });
+    std::future<std::string> outcome = statement.get_future();
+    std::thread(std::move(statement)).detach();
+    for (int i = 0; i < 3000 && !proxy.Stalled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(proxy.Stalled());
+    proxy.Cut();
+    if (outcome.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "the statement has not returned 60 seconds after its connection was lost";
+        // A thread that never returns can be neither joined nor left behind.
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    const std::string result = outcome.get();
+    EXPECT_TRUE(result.starts_with("failed: ") && result.size() > 8) << result;
+    EXPECT_NE(result.find("EOF"), std::string::npos) << result;
 }
 
 TEST_F(FreeTdsDriver, AFailingStatementCarriesTheServersMessageAndTheSessionGoesOn) {
