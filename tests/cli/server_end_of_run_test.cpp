@@ -186,9 +186,9 @@ TEST(StoppedInALargeTable, EndsSoonAfterTheSignalAndRecordsTheInterruption) {
     TempDirectory dir;
     const std::string seed = dir.File("source.sqlite");
     mssql::CreateSeedSchema(seed, false);
-    mssql::ExecOnSeed(seed, {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                             std::to_string(kRows) +
-                             ") INSERT INTO historie (ID, Bezeichnung) SELECT i, printf('%090d', i) FROM n"});
+    mssql::ExecOnSeed(
+        seed, {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRows) +
+               ") INSERT INTO historie (ID, Bezeichnung) SELECT i, printf('%090d', i) FROM n"});
     const TdsTestServer server(seed, mssql::kUser, mssql::kPassword, mssql::kDatabase);
     const std::string ini = dir.File("Tunox.ini");
     const std::string backup = dir.File("x.sq3");
