@@ -57,7 +57,13 @@ ExitStatus TTunoxBackup::Run() {
     }
     // Reported first, so that a failure to record it cannot hide it.
     std::cout << report << std::endl;
-    RecordBackupFailure(ReportLines(report));
+    if (progress_.backupNamed) {
+        // What failed came after the backup was complete and named (the
+        // "finished" record, the disconnect): the backup stands.
+        std::cout << "The backup file \"" << BackupFileName << "\" is complete." << std::endl;
+        return ExitSuccess;
+    }
+    RecordBackupFailure(progress_, ReportLines(report));
     return ExitFailure;
 }
 
@@ -91,7 +97,7 @@ ExitStatus TTunoxBackup::DoRun() {
     if (KeepCount > 0) DeleteOldBackups();
     std::cout << "AutoBackup: " << BackupFileName << std::endl;
 
-    const bool completed = SourceDbType == dbtSQLite ? CopySQLiteDatabase() : CreateBackup();
+    const bool completed = SourceDbType == dbtSQLite ? CopySQLiteDatabase() : CreateBackup(progress_);
     std::cout << "AutoBackup finish." << std::endl;
     return completed ? ExitSuccess : ExitFailure;
 }

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "database/catalogue_queries.h"
 #include "dbaccess/connection.h"
@@ -17,6 +22,7 @@
 #include "dbaccess/query.h"
 #include "support/mssql_source.h"
 #include "support/query_helpers.h"
+#include "support/stalling_proxy.h"
 #include "support/tds_test_server.h"
 #include "support/temp_directory.h"
 #include "util/date_time_number.h"
@@ -335,6 +341,70 @@ TEST_F(FreeTdsDriver, AnErrorReadAheadReachesTheResultsReaderAfterItsRows) {
         },
         EDatabaseError);
     EXPECT_EQ(rows, 299);
+}
+
+// Rows that nobody reads are still read to their end and dropped: those of
+// a statement run for its effect, and a batch's later results once its
+// first is read. When the connection is lost in the middle of them,
+// DB-Library answers every further read with FAIL, never with the end: the
+// statement fails with the reason instead of asking for ever.
+TEST_F(FreeTdsDriver, AConnectionLostWhileRowsAreDroppedFailsTheStatement) {
+    Start(std::string(ItemTable) + RowsWithABadOne(5000, 0));
+    std::string marker;  // the statement travels in UTF-16
+    for (const char c : std::string("SELECT * FROM item")) marker += {c, '\0'};
+    const struct {
+        const char* what;
+        const char* statement;
+        bool opens;
+    } cases[] = {
+        {"run for its effect", "SELECT * FROM item", false},
+        {"a later result of the batch", "SELECT ID FROM item WHERE ID = 1; SELECT * FROM item", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The answer stops after 16 KB, well inside the rows dropped; then
+        // the connection is cut.
+        StallingProxy proxy(server_->Port(), marker, 16 * 1024);
+        auto connection = std::make_unique<TZConnection>();
+        connection->Protocol = "FreeTDS_MsSQL>=2005";
+        connection->HostName = server_->Host();
+        connection->Port = proxy.Port();
+        connection->Database = kDatabase;
+        connection->User = kUser;
+        connection->Password = kPassword;
+        connection->Connect();
+
+        // On a thread of its own, so that a statement that never returns
+        // fails the test instead of holding it.
+        std::packaged_task<std::string()> statement([connection = connection.get(), &c] {
+            TZQuery query(connection);
+            try {
+                if (!c.opens) {
+                    Exec(query, c.statement);
+                } else {
+                    OpenSql(query, c.statement);
+                    while (!query.Eof()) query.Next();
+                }
+            } catch (const EDatabaseError& error) {
+                return "failed: " + error.Message();
+            }
+            return std::string("succeeded");
+        });
+        std::future<std::string> outcome = statement.get_future();
+        std::thread(std::move(statement)).detach();
+        for (int i = 0; i < 3000 && !proxy.Stalled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(proxy.Stalled());
+        proxy.Cut();
+        if (outcome.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ADD_FAILURE() << "the statement has not returned 60 seconds after its connection was lost";
+            // A thread that never returns can be neither joined nor left behind.
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+        const std::string result = outcome.get();
+        EXPECT_TRUE(result.starts_with("failed: ")) << result;
+        EXPECT_NE(result.find("EOF"), std::string::npos) << result;
+    }
 }
 
 TEST_F(FreeTdsDriver, AFailingStatementCarriesTheServersMessageAndTheSessionGoesOn) {

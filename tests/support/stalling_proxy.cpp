@@ -85,6 +85,8 @@ void StallingProxy::Command(char command) { (void)!::write(stopPipe_[1], &comman
 
 void StallingProxy::Resume() { Command('r'); }
 
+void StallingProxy::Cut() { Command('c'); }
+
 StallingProxy::~StallingProxy() {
     Command('s');
     thread_.join();
@@ -114,6 +116,11 @@ void StallingProxy::Serve() {
         if (fds[0].revents != 0) {
             char command = 's';
             if (::read(stopPipe_[0], &command, 1) != 1 || command == 's') break;
+            if (command == 'c') {
+                for (Pair& p : pairs) closePair(p);
+                pairs.clear();
+                continue;
+            }
             resume = true;
         }
         const std::size_t polled = pairs.size();  // a pair accepted now is polled next time

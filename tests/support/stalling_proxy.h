@@ -8,7 +8,7 @@
 //   server is to go silent); from then on it lets only `budget` more bytes
 //   of the server's answer through and holds back everything after them,
 //   keeping both connections open, as a server or network that hangs
-//   mid-result would, until resumed.
+//   mid-result would, until resumed or cut.
 // Each serves from a thread of its own until destroyed. Not copyable.
 
 #include <atomic>
@@ -42,6 +42,9 @@ public:
     bool Stalled() const { return stalled_; }
     // Ends the stall: everything held back, and all that follows, goes through.
     void Resume();
+    // Closes every connection it carries, both sides, as a network or a
+    // server that drops them; what was held back is lost.
+    void Cut();
 
 private:
     void Serve();

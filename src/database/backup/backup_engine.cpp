@@ -89,8 +89,9 @@ bool SaveBackupFile(TemporaryBackupFile& file, TStringList& failure) {
     return false;
 }
 
-// Opens the one exclusive transaction of the backup file and clears out
-// every catalogue table that an earlier content may hold.
+// Opens the one exclusive transaction of the backup file. The file was made
+// for this run and is empty: the drops find nothing, and the schema is
+// built from no tables at all.
 void BeginBackupTransaction() {
     Exec(*BackupQuery, "BEGIN EXCLUSIVE TRANSACTION");
     Exec(*BackupQuery, "PRAGMA foreign_keys = off");
@@ -152,10 +153,11 @@ void RestoreBackupPragmas() {
 // once the source is connected, records them in its status record; then it
 // answers false. Every other failure (a statement refused, a connection
 // lost, an interruption) raises: the exception leaves CreateBackup, and the
-// run reports it and records it through RecordBackupFailure. The line that
-// WriteBackupRecord prints for a source without param is no failure: the
-// run goes on.
-bool CreateBackup() {
+// run reports it and records it through RecordBackupFailure, which reads
+// in `progress` whether the run had recorded "started" and whether the
+// backup already had its name. The line that WriteBackupRecord prints for a
+// source without param is no failure: the run goes on.
+bool CreateBackup(BackupProgress& progress) {
     if (BackupFileName.empty()) return false;
 
     SetAccessProtocols(*SourceConnection, *BackupConnection);
@@ -185,6 +187,7 @@ bool CreateBackup() {
     if (!CheckSourceVersion(*SourceQuery, failure)) return ReportFailure(failure);
 
     WriteBackupRecord(bsStarted, nullptr);
+    progress.startRecorded = true;
     // The status record stays outside the snapshot: it must reach the
     // source whatever becomes of the copy.
     BeginSourceSnapshot(*SourceQuery, SourceDbType, *TableList);
@@ -203,19 +206,26 @@ bool CreateBackup() {
     ThrowIfInterrupted();
     guard.Keep();
     if (!SaveBackupFile(file, failure)) return ReportFailure(failure);
+    progress.backupNamed = true;
 
     WriteBackupRecord(bsFinished, nullptr);
     SourceConnection->Disconnect();
     return true;
 }
 
-void RecordBackupFailure(const TStringList& lines) noexcept {
+void RecordBackupFailure(const BackupProgress& progress, const TStringList& lines) noexcept {
+    // A failure before "started" leaves the record as it was; a complete
+    // backup is no failed run.
+    if (!progress.startRecorded || progress.backupNamed) return;
     if (SourceDbType == dbtSQLite || !SourceConnection || !SourceConnection->Connected()) return;
     try {
+        // The table the copy was reading when it stopped is cancelled on the
+        // server here, not read to its end before the record can go out.
+        SourceQuery->Close();
         // A snapshot that the failure left open (and, on PostgreSQL, broken)
         // would take the record with it.
         AbandonSourceSnapshot(*SourceQuery, SourceDbType);
-        WriteBackupRecord(bsFailed, &lines);
+        WriteBackupRecordSilently(bsFailed, &lines);
     } catch (...) {
         // The source no longer answers; the failure has been reported.
     }

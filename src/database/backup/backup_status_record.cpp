@@ -10,11 +10,13 @@
 namespace tunox {
 
 void WriteBackupRecord(TBackupStatus status, const TStringList* lines) {
-    TZQuery query(SourceConnection.get());
-    if (!TableExists(query, "param", SourceDbType)) {
+    if (!WriteBackupRecordSilently(status, lines))
         std::cout << "Error: cannot find table \"param\" (SQL-Server)!" << std::endl;
-        return;
-    }
+}
+
+bool WriteBackupRecordSilently(TBackupStatus status, const TStringList* lines) {
+    TZQuery query(SourceConnection.get());
+    if (!TableExists(query, "param", SourceDbType)) return false;
     query.SQL.Add("SELECT * FROM param WHERE ParNr=8");
     query.Open();
     if (query.IsEmpty()) {
@@ -31,6 +33,7 @@ void WriteBackupRecord(TBackupStatus status, const TStringList* lines) {
         query.FieldByName("ValMemo").Clear();
     query.FieldByName("ValFloat").SetAsFloat(NowAsDateTime());
     query.Post();
+    return true;
 }
 
 }  // namespace tunox

@@ -14,4 +14,7 @@ namespace tunox {
 // error passes to the caller.
 void WriteBackupRecord(TBackupStatus status, const TStringList* lines);
 
+// The same without the error line: false when the source has no param.
+bool WriteBackupRecordSilently(TBackupStatus status, const TStringList* lines);
+
 }  // namespace tunox

@@ -41,6 +41,15 @@ struct TdsSession : StreamingSession {
     void FailOnServerError() {
         if (!messages.lastError.empty()) Fail("The statement failed");
     }
+    // Reads the rows of the current result and drops them; false when the
+    // reading failed. Only a row goes on: on a dead connection dbnextrow
+    // answers FAIL to every call, never NO_MORE_ROWS.
+    bool DropRows() {
+        STATUS status;
+        while ((status = api->nextrow(process)) == REG_ROW || status > 0) {
+        }
+        return status != FAIL;
+    }
     // Sends the statement; the caller then reads its results.
     void Send(const std::string& sql) {
         MakeReady();
@@ -100,7 +109,9 @@ private:
             // Later results of the batch are read and dropped; their errors count too.
             RETCODE rc;
             while ((rc = api.results(process)) == SUCCEED)
-                while (api.nextrow(process) != NO_MORE_ROWS) {
+                if (!session_->DropRows()) {
+                    rc = FAIL;
+                    break;
                 }
             End();
             if (rc == FAIL) session_->Fail("The statement failed");
@@ -247,8 +258,7 @@ public:
             const RETCODE rc = api.results(process);
             if (rc == NO_MORE_RESULTS) break;
             if (rc == FAIL) session_->Fail("The statement failed");
-            while (api.nextrow(process) != NO_MORE_ROWS) {
-            }
+            if (!session_->DropRows()) session_->Fail("Reading a row failed");
             const DBINT count = api.count(process);
             if (count >= 0) rows = count;
         }
