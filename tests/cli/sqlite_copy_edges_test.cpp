@@ -41,6 +41,18 @@ off_t SizeOf(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
 }
 
+// Whether the process has stopped (on SIGSTOP): the state in its stat line.
+bool HasStopped(pid_t pid) {
+    std::string stat;
+    try {
+        stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::size_t end = stat.rfind(')');  // after the command name, which may hold anything
+    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+}
+
 // Stops `run` (SIGSTOP) inside its byte copy: once its temporary file holds
 // data, and before it holds the whole source. False, with the run left
 // going, when the copy was done before it could be stopped.
@@ -50,8 +62,10 @@ bool StopInsideTheCopy(ProgramRun& run, const std::string& backup, off_t sourceS
     while (std::chrono::steady_clock::now() < deadline && !run.Finished()) {
         if (SizeOf(temporary) <= 0) continue;
         run.Signal(SIGSTOP);
-        std::this_thread::sleep_for(50ms);  // the stop takes effect once the running chunk is written
-        if (SizeOf(temporary) < sourceSize) return true;
+        // The stop takes effect once the chunk being copied is written.
+        while (!HasStopped(run.Pid()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        if (HasStopped(run.Pid()) && SizeOf(temporary) < sourceSize) return true;
         run.Signal(SIGCONT);
         return false;
     }
