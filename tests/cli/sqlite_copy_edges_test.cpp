@@ -63,8 +63,7 @@ bool StopInsideTheCopy(ProgramRun& run, const std::string& backup, off_t sourceS
         if (SizeOf(temporary) <= 0) continue;
         run.Signal(SIGSTOP);
         // The stop takes effect once the chunk being copied is written.
-        while (!HasStopped(run.Pid()) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
+        while (!HasStopped(run.Pid()) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
         if (HasStopped(run.Pid()) && SizeOf(temporary) < sourceSize) return true;
         run.Signal(SIGCONT);
         return false;
