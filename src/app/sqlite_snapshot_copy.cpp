@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
+#include "app/sqlite_file_header.h"
 #include "dbaccess/drivers/client_api.h"
 #include "dbaccess/drivers/sqlite_api.h"
 #include "util/file_copy.h"
@@ -121,10 +123,22 @@ public:
             throw CopyFailure{"\"" + path_ + "\" was replaced while it was being copied"};
     }
 
-    off_t CurrentSize() const {
+    struct stat CurrentState() const {
         struct stat now {};
         if (fstat(fd_.get(), &now) != 0) FailWithErrno("cannot read \"" + path_ + "\"");
-        return now.st_size;
+        return now;
+    }
+
+    // Nobody has written the file since `before` was taken: a copy made
+    // meanwhile may miss pages or mix two states of it.
+    void CheckUnchangedSince(const struct stat& before) const {
+        const struct stat now = CurrentState();
+        if (now.st_size < before.st_size)
+            throw CopyFailure{"\"" + path_ + "\" shrank from " + std::to_string(before.st_size) + " to " +
+                              std::to_string(now.st_size) + " bytes while it was being copied"};
+        if (now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||
+            now.st_size != before.st_size)
+            throw CopyFailure{"\"" + path_ + "\" was written while it was being copied"};
     }
 
 private:
@@ -149,6 +163,21 @@ std::unique_ptr<SqliteHandle> BeginReadTransaction(const SqliteApi& api, const s
         throw CopyFailure{"\"" + path + "\": " + source->Message()};
     }
     throw CopyFailure{"\"" + path + "\": cannot be read"};
+}
+
+// A database file (`what` names it) that is shorter than its header says
+// lacks pages: SQLite reads the missing ones as damage, and a backup of it
+// would be no backup.
+void CheckPageCount(int fd, off_t size, const std::string& what) {
+    if (size < static_cast<off_t>(kSqliteHeaderSize)) return;  // SQLite reads no such file as a database
+    char header[kSqliteHeaderSize];
+    const ssize_t got = pread(fd, header, sizeof header, 0);
+    if (got < 0) FailWithErrno("cannot read " + what);
+    const std::optional<SqlitePageCount> count = PageCountInHeader(std::string_view(header, got));
+    if (count && count->Bytes() > static_cast<std::uint64_t>(size))
+        throw CopyFailure{what + " holds " + std::to_string(size) + " bytes, but its header promises " +
+                          std::to_string(count->Bytes()) + " (" + std::to_string(count->pages) + " pages of " +
+                          std::to_string(count->pageSize) + " bytes)"};
 }
 
 // Copies every page of the source's snapshot into the temporary file.
@@ -179,10 +208,17 @@ void CopySnapshot(const std::string& sourcePath, const std::string& libraryLocat
         CopyThroughSqlite(api, *reader, target);
         return;
     }
-    // Inside the read transaction no writer can change the main file.
+    // Inside the read transaction no writer that keeps to SQLite's locking
+    // can change the main file. One that does not (a truncate, a cp over
+    // it) is caught by the checks around the copy: the copy must hold every
+    // byte the file had when it began, and every page its header promises.
+    const struct stat before = source.CurrentState();
+    CheckPageCount(source.Fd(), before.st_size, "\"" + sourcePath + "\"");
     std::string reason;
-    if (!CopyFileContent(source.Fd(), target.Fd(), source.CurrentSize(), &reason))
+    if (!CopyFileContent(source.Fd(), target.Fd(), before.st_size, &reason))
         throw CopyFailure{Interrupted() ? reason : "cannot copy to \"" + target.Path() + "\": " + reason};
+    source.CheckUnchangedSince(before);
+    CheckPageCount(target.Fd(), before.st_size, "the copy of \"" + sourcePath + "\"");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -68,7 +69,7 @@ bool CopyFileContent(int from, int to, off_t length, std::string* reason) {
                 done += copied;
                 continue;
             }
-            if (copied == 0) break;  // the file shrank
+            if (copied == 0) break;  // the file ended sooner
             if (errno == EINTR) continue;
             if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return fail();
             kernelCopies = false;  // the kernel cannot copy between these files: plain reads from here
@@ -89,6 +90,12 @@ bool CopyFileContent(int from, int to, off_t length, std::string* reason) {
         }
         StartWriteBack(to, done, got);
         done += got;
+    }
+    if (done < length) {
+        if (reason != nullptr)
+            *reason = "the file being copied ended after " + std::to_string(done) + " of " + std::to_string(length) +
+                      " bytes";
+        return false;
     }
     return true;
 }

@@ -17,10 +17,12 @@ bool CopyFileTo(const std::string& source, const std::string& dest, bool keepDat
 
 // Copies the first `length` bytes of the open file `from` into the open file
 // `to`, both from offset 0, by the kernel's own copy where it can (as fast
-// as cp), else by reads and writes. Stops early when `from` ends sooner.
-// Looks for an interruption of the run between chunks. False on a failure
-// or an interruption, with the reason ("File too large", "interrupted by
-// signal SIGTERM") when `reason` is given.
+// as cp), else by reads and writes. Looks for an interruption of the run
+// between chunks. True only when all `length` bytes were copied: a `from`
+// that ends sooner was cut short meanwhile, and a copy of it is no copy.
+// False on a failure, an interruption or such an early end, with the
+// reason ("File too large", "interrupted by signal SIGTERM", "the file
+// being copied ended after 4096 of 8192 bytes") when `reason` is given.
 bool CopyFileContent(int from, int to, off_t length, std::string* reason = nullptr);
 
 }  // namespace tunox

@@ -19,9 +19,10 @@ constexpr std::string_view kTemporarySuffix = ".tmp";
 // What SQLite may add beside a database file that it writes.
 constexpr std::string_view kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
-void RemoveRegularFile(const std::string& path) {
+void RemoveRegularFile(int folder, const std::string& name) {
     struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+        unlinkat(folder, name.c_str(), 0);
 }
 
 std::string Reason(const std::string& what) { return what + ": " + std::strerror(errno); }
@@ -53,26 +54,50 @@ std::optional<std::string> BackupNameOfTemporaryFile(const std::string& fileName
 }
 
 TemporaryBackupFile::TemporaryBackupFile(std::string backupFileName, mode_t mode)
-    : backupFileName_(std::move(backupFileName)), path_(TemporaryBackupFileName(backupFileName_, getpid())) {
-    FileDescriptor fd(open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    : backupFileName_(std::move(backupFileName)),
+      path_(TemporaryBackupFileName(backupFileName_, getpid())),
+      name_(FileNameOf(path_)),
+      mode_(mode & 0777) {
+    const std::string folder = DirectoryOf(path_);
+    FileDescriptor directory(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.valid()) {
+        createError_ = Reason("cannot create \"" + path_ + "\"");
+        return;
+    }
+    FileDescriptor fd(openat(directory.get(), name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid()) {
         createError_ = Reason("cannot create \"" + path_ + "\"");
         return;
     }
-    // Set after the creation, so that the umask does not narrow the bits
-    // that the backup is meant to carry.
-    if (fchmod(fd.get(), mode & 0777) != 0) {
+    // The owner's alone while it is written: SQLite reopens it by name to
+    // write, which bits without the owner's write permission (a read-only
+    // source's) would refuse; and set after the creation, so that the umask
+    // cannot take that permission away. Commit() gives the final bits.
+    if (fchmod(fd.get(), 0600) != 0) {
         createError_ = Reason("cannot set the permissions of \"" + path_ + "\"");
-        unlink(path_.c_str());
+        unlinkat(directory.get(), name_.c_str(), 0);
         return;
     }
+    folder_ = std::move(directory);
     fd_ = std::move(fd);
 }
 
 TemporaryBackupFile::~TemporaryBackupFile() {
     if (!fd_.valid() || committed_) return;
-    if (StillOurs()) unlink(path_.c_str());
-    for (const std::string_view companion : kCompanionSuffixes) RemoveRegularFile(path_ + std::string(companion));
+    if (close_) {
+        try {
+            close_();
+        } catch (...) {
+            // Closing is best effort; the file is removed all the same.
+        }
+    }
+    struct stat opened {
+    }, entry{};
+    if (fstat(fd_.get(), &opened) == 0 && fstatat(folder_.get(), name_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(opened, entry))
+        unlinkat(folder_.get(), name_.c_str(), 0);
+    for (const std::string_view companion : kCompanionSuffixes)
+        RemoveRegularFile(folder_.get(), name_ + std::string(companion));
 }
 
 bool TemporaryBackupFile::StillOurs() const {
@@ -88,7 +113,10 @@ bool TemporaryBackupFile::Commit(std::string* reason) {
         return false;
     };
     if (!fd_.valid()) return fail("no temporary file");
+    if (fchmod(fd_.get(), mode_) != 0) return fail("cannot set the permissions of \"" + path_ + "\"");
     if (fsync(fd_.get()) != 0) return fail("cannot write \"" + path_ + "\"");
+    // Renamed by name, not inside the folder held open: a folder moved
+    // away meanwhile is no longer where the backup was asked for.
     const std::string renaming = "cannot rename \"" + path_ + "\" to \"" + backupFileName_ + "\"";
     struct stat named {};
     if (lstat(path_.c_str(), &named) != 0) return fail(renaming);  // the folder is gone, say
@@ -98,9 +126,7 @@ bool TemporaryBackupFile::Commit(std::string* reason) {
     }
     if (rename(path_.c_str(), backupFileName_.c_str()) != 0) return fail(renaming);
     committed_ = true;
-    const std::string folder = DirectoryOf(backupFileName_);
-    const FileDescriptor directory(open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory.valid() || fsync(directory.get()) != 0) return fail("cannot flush the folder \"" + folder + "\"");
+    if (fsync(folder_.get()) != 0) return fail("cannot flush the folder \"" + DirectoryOf(backupFileName_) + "\"");
     return true;
 }
 

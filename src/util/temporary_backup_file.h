@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,15 +26,20 @@ std::string TemporaryBackupFileName(const std::string& backupFileName, pid_t pid
 // when it is no such file.
 std::optional<std::string> BackupNameOfTemporaryFile(const std::string& fileName);
 
-// Owns the temporary file of one backup. Not thread-safe.
+// Owns the temporary file of one backup and its clean-up. The file is made
+// in the folder that the backup's name leads to when the object is made;
+// that folder stays open, so that the file is removed from it on every way
+// out, also when the folder has meanwhile been moved or its name taken.
+// Not thread-safe.
 class TemporaryBackupFile {
 public:
     // Creates the file exclusively (an existing file or link of that name
-    // is an error, and no link is followed) with exactly the permission
-    // bits `mode`. Never throws; see Created().
+    // is an error, and no link is followed), readable and writable by its
+    // owner alone until Commit() gives it `mode`. Never throws; see Created().
     TemporaryBackupFile(std::string backupFileName, mode_t mode);
-    // Unless committed: removes the file, when the name still leads to the
-    // file made here, and SQLite's companions of it.
+    // Unless committed: runs the step given to CloseBeforeRemoving(), then
+    // removes the file, when the folder's entry still is the file made here,
+    // and SQLite's companions of it.
     ~TemporaryBackupFile();
     TemporaryBackupFile(const TemporaryBackupFile&) = delete;
     TemporaryBackupFile& operator=(const TemporaryBackupFile&) = delete;
@@ -45,20 +51,30 @@ public:
     int Fd() const { return fd_.get(); }
 
     // Whether the temporary name still leads to the file made here (nobody
-    // has put another file or a link in its place).
+    // has put another file or a link in its place, nor moved the folder).
     bool StillOurs() const;
 
-    // The backup is complete: flushes it to disk, renames it over the
-    // backup name (a link of that name is itself replaced, never its
-    // target) and flushes the folder. False, with the reason, on any
-    // failure; the file then goes with this object unless it was renamed.
+    // `close` ends whatever still has the file open (a database connection,
+    // which would otherwise roll back into it), before an incomplete file is
+    // removed. What it throws is ignored: the file is removed all the same.
+    void CloseBeforeRemoving(std::function<void()> close) { close_ = std::move(close); }
+
+    // The backup is complete: gives it its permission bits, flushes it to
+    // disk, renames it over the backup name (a link of that name is itself
+    // replaced, never its target) and flushes the folder. False, with the
+    // reason, on any failure; the file then goes with this object unless it
+    // was renamed.
     bool Commit(std::string* reason);
 
 private:
     std::string backupFileName_;
     std::string path_;
+    std::string name_;  // of the file in folder_
+    mode_t mode_;
+    FileDescriptor folder_;
     FileDescriptor fd_;
     std::string createError_;
+    std::function<void()> close_;
     bool committed_ = false;
 };
 

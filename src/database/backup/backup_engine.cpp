@@ -5,7 +5,6 @@
 
 #include "database/access_protocol.h"
 #include "database/backup/backup_status_record.h"
-#include "database/backup/incomplete_backup_guard.h"
 #include "database/backup/source_snapshot.h"
 #include "database/backup/table_copy.h"
 #include "database/backup/table_copy_pipeline.h"
@@ -175,14 +174,16 @@ bool CreateBackup(BackupProgress& progress) {
 
     // The backup is written under a temporary name (readable by its owner
     // alone: it holds the whole database) and renamed when complete; any
-    // other way out removes it. The guard closes the backup connection
-    // before that, so it is declared after the file.
+    // other way out removes it, once the backup connection is closed.
     TemporaryBackupFile file(BackupFileName, 0600);
     if (!file.Created()) {
         AddBackupFileConnectFailure(file.CreateError(), failure);
         return ReportFailure(failure);
     }
-    IncompleteBackupGuard guard(*BackupConnection, *BackupQuery, file.Path());
+    file.CloseBeforeRemoving([] {
+        BackupQuery->Close();
+        BackupConnection->Disconnect();
+    });
     if (!ConnectBackupFile(file, failure)) return ReportFailure(failure);
     if (!CheckSourceVersion(*SourceQuery, failure)) return ReportFailure(failure);
 
@@ -204,7 +205,6 @@ bool CreateBackup(BackupProgress& progress) {
     RestoreBackupPragmas();
     BackupConnection->Disconnect();
     ThrowIfInterrupted();
-    guard.Keep();
     if (!SaveBackupFile(file, failure)) return ReportFailure(failure);
     progress.backupNamed = true;
 

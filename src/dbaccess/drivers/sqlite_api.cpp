@@ -8,6 +8,7 @@ SqliteApi::SqliteApi(std::unique_ptr<SharedLibrary> loaded) : library(std::move(
     l.Load(close_v2, "sqlite3_close_v2");
     l.Load(errmsg, "sqlite3_errmsg");
     l.Load(extended_errcode, "sqlite3_extended_errcode");
+    l.Load(db_filename, "sqlite3_db_filename");
     l.LoadOptional(system_errno, "sqlite3_system_errno");
     l.Load(prepare_v2, "sqlite3_prepare_v2");
     l.Load(finalize, "sqlite3_finalize");

@@ -19,6 +19,7 @@ struct SqliteApi {
     decltype(&::sqlite3_close_v2) close_v2;
     decltype(&::sqlite3_errmsg) errmsg;
     decltype(&::sqlite3_extended_errcode) extended_errcode;
+    decltype(&::sqlite3_db_filename) db_filename;
     // Null in libraries older than 3.22, which do not report it.
     decltype(&::sqlite3_system_errno) system_errno = nullptr;
     decltype(&::sqlite3_prepare_v2) prepare_v2;

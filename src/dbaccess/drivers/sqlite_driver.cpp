@@ -21,18 +21,22 @@ namespace {
 using Api = std::shared_ptr<const SqliteApi>;
 
 // SQLite's message, and for a failure of the file itself the system's
-// reason, so that "disk I/O error" says what went wrong with the disk (a
-// file-size limit, a medium error, a lost network mount).
+// reason and the file, so that "disk I/O error" says what went wrong with
+// which file (a file-size limit, a medium error, a lost network mount, its
+// folder moved away).
 [[noreturn]] void Fail(const SqliteApi& api, sqlite3* db) {
     std::string message = api.errmsg(db);
     const int code = api.extended_errcode(db);
     const int primary = code & 0xFF;
-    const int error = api.system_errno != nullptr ? api.system_errno(db) : 0;
-    // Only where the failing call is the write or read itself: after a
-    // failed open SQLite has tried several calls, and the last one's error
-    // would mislead.
-    if ((primary == SQLITE_IOERR || primary == SQLITE_FULL) && error != 0)
-        message += " (" + std::string(std::strerror(error)) + ")";
+    if (primary == SQLITE_IOERR || primary == SQLITE_FULL) {
+        const int error = api.system_errno != nullptr ? api.system_errno(db) : 0;
+        // Only where the failing call is the write or read itself: after a
+        // failed open SQLite has tried several calls, and the last one's
+        // error would mislead.
+        if (error != 0) message += " (" + std::string(std::strerror(error)) + ")";
+        const char* file = api.db_filename(db, "main");
+        if (file != nullptr && *file != '\0') message += " in \"" + std::string(file) + "\"";
+    }
     throw EDatabaseError(message, code);
 }
 
