@@ -35,7 +35,8 @@ std::string CompanionStem(std::string_view fileName) {
     const std::size_t begin = CharacterBoundary(fileName, kMaxCompanionStem - 1 - kHashDigits - kKeptEnd);
     char hash[kHashDigits + 1];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(NameHash(fileName)));
-    return std::string(fileName.substr(0, begin)) + "~" + hash + std::string(fileName.substr(fileName.size() - kKeptEnd));
+    return std::string(fileName.substr(0, begin)) + "~" + hash +
+           std::string(fileName.substr(fileName.size() - kKeptEnd));
 }
 
 }  // namespace tunox
