@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "support/fault_files.h"
-#include "support/raw_sqlite.h"
+#include "support/sqlite_source_program.h"
 #include "support/writer_lock.h"
 
 namespace tunox::fault_test {
@@ -23,19 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 using test::WriterLock;
 
-// A program directory with an SQLite source named in its INI file and an
-// empty backup folder.
-class BackupLockFile : public ::testing::Test {
+class BackupLockFile : public ::testing::Test, public test::SqliteSourceProgram {
 protected:
-    void SetUp() override {
-        source = program.Path("Tunox.sq3");
-        sourceBytes = test::SqliteFileBytes("source", 20000);
-        WriteFile(source, sourceBytes);
-        WriteFile(program.Path("Tunox.ini"), "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
-        folder = program.Path("Backups");
-        fs::create_directory(folder);
-    }
-
     // The names in the backup folder, sorted.
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -43,9 +32,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    ProgramDir program;
-    std::string source, sourceBytes, folder;
 };
 
 TEST_F(BackupLockFile, WhatCannotBeTheLockStopsTheRunUntouched) {

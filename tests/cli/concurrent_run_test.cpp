@@ -16,6 +16,7 @@
 #include "app/backup_file_lock.h"
 #include "support/fault_files.h"
 #include "support/raw_sqlite.h"
+#include "support/sqlite_source_program.h"
 #include "support/stopped_run.h"
 #include "support/writer_lock.h"
 
@@ -28,19 +29,7 @@ using test::StopBeforeRemoving;
 using test::WaitUntilStopped;
 using test::WriterLock;
 
-// A program directory with an SQLite source named in its INI file and a
-// backup folder.
-struct SqliteSetUp {
-    SqliteSetUp() {
-        WriteFile(source, sourceBytes);
-        WriteFile(program.Path("Tunox.ini"), "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
-        fs::create_directory(folder);
-    }
-    ProgramDir program;
-    const std::string source = program.Path("Tunox.sq3");
-    const std::string sourceBytes = test::SqliteFileBytes("source", 20000);
-    const std::string folder = program.Path("Backups");
-};
+using test::SqliteSourceProgram;
 
 TEST(ConcurrentRuns, SecondRunForTheSameFileStopsAndTheFirstCompletes) {
     ProgramDir program;
@@ -95,20 +84,21 @@ TEST(ConcurrentRuns, SecondRunForTheSameFileStopsAndTheFirstCompletes) {
 TEST(ConcurrentRuns, RotationLeavesAFileThatChangedAfterItsListing) {
     struct Case {
         const char* what;
-        std::function<void(const SqliteSetUp&, const std::string& file)> change;
+        std::function<void(const SqliteSourceProgram&, const std::string& file)> change;
     };
     const Case cases[] = {
         {"another run completes a backup of that name",
-         [](const SqliteSetUp& s, const std::string& file) {
+         [](const SqliteSourceProgram& s, const std::string& file) {
              const RunResult other = RunProgram(s.program.exe(), {"-b", file}, Interleaved());
              EXPECT_EQ(other.exitStatus, 0) << other.out;
              EXPECT_TRUE(ReadFile(file) == s.sourceBytes);
          }},
-        {"the file is rewritten in place", [](const SqliteSetUp&, const std::string& file) { WriteFile(file, "new"); }},
+        {"the file is rewritten in place",
+         [](const SqliteSourceProgram&, const std::string& file) { WriteFile(file, "new"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const SqliteSetUp s;
+        const SqliteSourceProgram s;
         const std::time_t now = std::time(nullptr);
         const auto add = [&](const std::string& name, std::time_t daysOld) {
             WriteFile(s.folder + "/" + name, "old backup");
@@ -144,7 +134,7 @@ TEST(ConcurrentRuns, RotationLeavesAFileThatChangedAfterItsListing) {
 // keep it: were its lock file removed, a third run would make a new one and
 // write the same backup at the same time.
 TEST(ConcurrentRuns, CleanUpNeverRemovesALockThatARunHasTaken) {
-    const SqliteSetUp s;
+    const SqliteSourceProgram s;
     const std::string other = s.folder + "/other.sq3";
     const std::string staleLock = BackupLockFileName(other);
     WriteFile(staleLock, "");
