@@ -28,12 +28,32 @@ bool StillNamed(int fd, const std::string& path) {
     return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(opened, named);
 }
 
-// Why the entry at `path` cannot be opened as a lock file (the open failed
-// with `openError`), or empty when there is no entry: then the folder
-// cannot take a new file.
+// The folder cannot take a new file at all: then the backup's own file
+// cannot be made there either.
+bool FolderTakesNoFile(int createError) {
+    switch (createError) {
+        case ENOENT:
+        case ENOTDIR:
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ENOSPC:
+        case EDQUOT:
+        case ENAMETOOLONG:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Why the lock file `path` cannot be opened (the open failed with
+// `openError`), or empty when nothing stands at the name and the folder
+// takes no file.
 std::string WhyUnusable(const std::string& path, int openError) {
     struct stat entry {};
-    if (lstat(path.c_str(), &entry) != 0) return {};
+    if (lstat(path.c_str(), &entry) != 0)
+        return FolderTakesNoFile(openError) ? std::string()
+                                            : "cannot create \"" + path + "\": " + std::strerror(openError);
     if (S_ISLNK(entry.st_mode)) return "\"" + path + "\" is a symbolic link, not a lock file";
     if (!S_ISREG(entry.st_mode)) return "\"" + path + "\" is not a regular file";
     return "cannot open \"" + path + "\": " + std::strerror(openError);

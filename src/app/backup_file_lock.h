@@ -23,13 +23,14 @@ public:
     // Takes the lock for `backupFileName` as the run that writes it,
     // retrying for up to a second so that another run's brief hold (its
     // rotation or clean-up) is not taken for a run. Never throws. When the
-    // lock file cannot be made at all (a folder that may not be written, or
-    // that does not exist), the run goes on unlocked: it cannot write its
-    // backup there either, and says so then. An entry at the lock's name
-    // that cannot serve as the lock (a symbolic link, a folder, a pipe, a
-    // file this process may not open) is not replaced, since it is not this
-    // program's and could not be swapped without racing another run: see
-    // Unusable().
+    // folder takes no new file (it may not be written, does not exist, or
+    // is full), the run goes on unlocked: it cannot write its backup there
+    // either, and says so then. Any other failure leaves the run without
+    // its lock, and it must stop: see Unusable(). An entry at the lock's
+    // name that cannot serve as the lock (a symbolic link, a folder, a pipe,
+    // a file this process may not open) is such a failure; it is not
+    // replaced, since it is not this program's and could not be swapped
+    // without racing another run that swaps it too.
     explicit BackupFileLock(const std::string& backupFileName);
     // Takes the lock file `lockFileName` only if it is free at once, for
     // removing files of another backup while holding it.
@@ -44,10 +45,10 @@ public:
     // Another run holds the lock: this run must not touch the backup file.
     bool HeldByAnotherRun() const { return heldByAnother_; }
     bool Held() const { return fd_.valid(); }
-    // Why the entry at the lock's name cannot be the lock (empty when it
-    // can): the run must not write without its lock.
+    // Why the lock cannot be had, other than another run holding it or a
+    // folder that takes no file (empty then): the run must not write
+    // without its lock.
     const std::string& Unusable() const { return unusable_; }
-    const std::string& LockFileName() const { return lockFileName_; }
 
     // Whether some run holds the lock of `backupFileName` right now.
     static bool IsHeld(const std::string& backupFileName);

@@ -14,7 +14,7 @@ struct SqliteSourceProgram {
 
     ProgramDir program;
     const std::string source = program.Path("Tunox.sq3");
-    const std::string sourceBytes;                      // what a backup of it holds
+    const std::string sourceBytes;                       // what a backup of it holds
     const std::string folder = program.Path("Backups");  // the backup folder
 };
 
