@@ -54,15 +54,27 @@ TEST_F(BackupLockFile, WhatCannotBeTheLockStopsTheRunUntouched) {
          "\"" + lock + "\" is a symbolic link, not a lock file"},
         {"folder", [&] { fs::create_directory(lock); }, "\"" + lock + "\" is not a regular file"},
         {"pipe", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0); }, "\"" + lock + "\" is not a regular file"},
+        // Left by a run of another user.
+        {"lock file this run may not open",
+         [&] {
+             WriteFile(lock, "");
+             fs::permissions(lock, fs::perms::none);
+         },
+         "cannot open \"" + lock + "\": Permission denied"},
     };
+    // Permission bits do not stop root: the runs are made by an unprivileged
+    // user then.
+    RunOptions options = Interleaved();
+    options.asNobody = geteuid() == 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder);
         fs::create_directory(folder);
+        fs::permissions(folder, fs::perms::all);  // so that only the lock stands in the way
         fs::remove(elsewhere);
         WriteFile(backup, "older backup of the same name");
         c.make();
-        const RunResult run = RunProgram(program.exe(), {"-b", backup, "-c", "1"}, Interleaved());
+        const RunResult run = RunProgram(program.exe(), {"-b", backup, "-c", "1"}, options);
         EXPECT_EQ(run.exitStatus, 1) << run.out;
         EXPECT_NE(run.out.find("Error: The backup file \"" + backup + "\" cannot be locked: " + c.reason +
                                "; this run stops.\n"),
