@@ -62,7 +62,11 @@ std::string WhyUnusable(const std::string& path, int openError) {
 }  // namespace
 
 std::string BackupLockFileName(const std::string& backupFileName) {
-    return DirectoryPathOf(backupFileName) + "." + CompanionStem(FileNameOf(backupFileName)) + ".lock";
+    return LockFileNameOfStem(DirectoryPathOf(backupFileName), CompanionStem(FileNameOf(backupFileName)));
+}
+
+std::string LockFileNameOfStem(const std::string& folder, const std::string& stem) {
+    return folder + "." + stem + ".lock";
 }
 
 BackupFileLock::BackupFileLock(const std::string& backupFileName)

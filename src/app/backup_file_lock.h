@@ -16,6 +16,9 @@ namespace tunox {
 
 // "<folder>/.<stem>.lock" for the backup file "<folder>/<name>".
 std::string BackupLockFileName(const std::string& backupFileName);
+// The same from the folder (with its trailing "/") and the stem, as found in
+// the name of another of the backup's hidden files.
+std::string LockFileNameOfStem(const std::string& folder, const std::string& stem);
 
 // Owns the lock file while it holds the lock. Not thread-safe.
 class BackupFileLock {

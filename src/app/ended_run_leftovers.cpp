@@ -58,8 +58,7 @@ void RemoveLeftoversOfEndedRuns(const std::string& backupFileName) {
             } else {
                 // Removed only while holding that backup's lock: a run that
                 // starts for it meanwhile waits, and then makes its own file.
-                const BackupFileLock other =
-                    BackupFileLock::TakeIfFree(folder + "." + *stem + std::string(kLockSuffix));
+                const BackupFileLock other = BackupFileLock::TakeIfFree(LockFileNameOfStem(folder, *stem));
                 if (other.Held()) RemoveIfRegularFile(folder + name);
             }
         } else if (IsLockFileName(name) && name != ownLock) {
