@@ -95,7 +95,7 @@ TEST_F(BackupLockFile, WhatCannotBeTheLockStopsTheRunUntouched) {
 class LongBackupName : public BackupLockFile, public ::testing::WithParamInterface<std::size_t> {
 protected:
     // "<folder>/<n bytes ending in .sq3>", in two-byte characters where the
-    // length allows, so that a shortened part must not split one.
+    // length allows, as names in most languages but English have them.
     std::string Backup() const {
         const std::size_t length = GetParam();
         std::string name;
