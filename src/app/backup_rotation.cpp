@@ -13,10 +13,17 @@
 #include "app/source_file_guard.h"
 #include "database/module_state.h"
 #include "util/app_path.h"
-#include "util/date_time_number.h"
 #include "util/directories.h"
 
 namespace tunox {
+
+TFileM::TFileM(std::string name, const struct stat& info)
+    : Name(std::move(name)),
+      Time(std::chrono::sys_seconds(std::chrono::seconds(info.st_mtim.tv_sec))),
+      Size(static_cast<std::int64_t>(info.st_size)),
+      Device(info.st_dev),
+      Inode(info.st_ino),
+      Modified(info.st_mtim) {}
 
 namespace {
 
@@ -55,10 +62,17 @@ std::vector<TFileM> ListBackupFiles(const std::string& folder) {
         const std::string path = folder + name;
         struct stat info {};
         if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || IsSourceDatabaseFile(path)) continue;
-        // The directory search reports whole seconds.
-        files.emplace_back(name, UnixTimeToDateTime(info.st_mtim.tv_sec), static_cast<std::int64_t>(info.st_size));
+        files.emplace_back(name, info);
     }
     return files;
+}
+
+// The name still leads to the file that the listing found: not a newer
+// backup that another run has put in its place (or rewritten) since.
+bool StillAsListed(const std::string& path, const TFileM& listed) {
+    struct stat now {};
+    return stat(path.c_str(), &now) == 0 && now.st_dev == listed.Device && now.st_ino == listed.Inode &&
+           now.st_mtim.tv_sec == listed.Modified.tv_sec && now.st_mtim.tv_nsec == listed.Modified.tv_nsec;
 }
 
 // The file exists, but this process may not write it.
@@ -67,14 +81,18 @@ bool IsReadOnly(const std::string& path) { return access(path.c_str(), W_OK) != 
 void WarnReadOnly(const std::string& path) { std::cout << "W: Cannot delete \"ReadOnly\" file: " << path << std::endl; }
 
 // Takes the file at `index` off the list and deletes it, naming it after
-// `verboseText` when verbose. A file that is gone or that another run holds
-// is only taken off; a read-only one is warned about and answers false: it
-// ends the pass.
+// `verboseText` when verbose. A file that is gone, that another run holds
+// or that is no longer the one listed is only taken off; a read-only one is
+// warned about and answers false: it ends the pass.
 bool TakeOffAndDelete(std::vector<TFileM>& files, std::size_t index, const std::string& folder,
                       const char* verboseText) {
-    const std::string path = folder + files[index].Name;
+    const TFileM listed = files[index];
+    const std::string path = folder + listed.Name;
     files.erase(files.begin() + static_cast<std::ptrdiff_t>(index));
-    if (!FileExists(path) || BackupFileLock::IsHeld(path)) return true;
+    if (!FileExists(path)) return true;
+    // Held until the file is gone, so that no run replaces it meanwhile.
+    const BackupFileLock lock = BackupFileLock::TakeIfFree(BackupLockFileName(path));
+    if (!lock.Held() || !StillAsListed(path, listed)) return true;
     if (IsReadOnly(path)) {
         WarnReadOnly(path);
         return false;
@@ -85,8 +103,9 @@ bool TakeOffAndDelete(std::vector<TFileM>& files, std::size_t index, const std::
 }
 
 // Empty files go first, walking from the end of the list; they no longer
-// count. A read-only one ends this pass. A file that another run is still
-// writing (an SQLite backup stays empty until its commit) is left alone.
+// count. A read-only one ends this pass. A file whose backup another run is
+// writing is left alone: that run replaces it once its backup is complete,
+// and a run that fails must leave it as it was.
 void DeleteEmptyFiles(std::vector<TFileM>& files, const std::string& folder) {
     for (std::size_t i = files.size(); i-- > 0;) {
         if (files[i].Size != 0) continue;
@@ -97,13 +116,11 @@ void DeleteEmptyFiles(std::vector<TFileM>& files, const std::string& folder) {
 // The index of the earliest file older than now (the first of equal ones),
 // or npos when every file is as new as now or newer.
 std::size_t OldestBeforeNow(const std::vector<TFileM>& files) {
-    double earliest = NowAsDateTime();
+    const auto now = std::chrono::system_clock::now();
     std::size_t chosen = std::string::npos;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (files[i].Time < earliest) {
-            earliest = files[i].Time;
-            chosen = i;
-        }
+        const bool earlier = chosen == std::string::npos ? files[i].Time < now : files[i].Time < files[chosen].Time;
+        if (earlier) chosen = i;
     }
     return chosen;
 }

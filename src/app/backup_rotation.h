@@ -2,19 +2,31 @@
 // The rotation of the backup folder: before a new backup is written, empty
 // "*.sq3" files are removed and the oldest ones beyond KeepCount deleted.
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace tunox {
 
-// One "*.sq3" file of the backup folder.
+// One "*.sq3" file of the backup folder, as the listing found it.
 class TFileM {
 public:
-    TFileM(std::string name, double time, std::int64_t size) : Name(std::move(name)), Time(time), Size(size) {}
+    TFileM(std::string name, const struct stat& info);
 
-    std::string Name;   // without its folder
-    double Time;        // last modification, local date-time number
+    std::string Name;  // without its folder
+    // Last modification, an instant in whole seconds (as the directory
+    // search reports it): local wall-clock times repeat an hour each autumn
+    // and cannot be compared.
+    std::chrono::sys_seconds Time;
     std::int64_t Size;  // bytes
+    // What the file is, to tell whether the name still leads to it when it
+    // is deleted: device, inode and exact modification time.
+    dev_t Device;
+    ino_t Inode;
+    timespec Modified;
 };
 
 // Keeps the folder of BackupFileName to KeepCount older "*.sq3" files:
@@ -22,8 +34,10 @@ public:
 // as more than KeepCount remain and it is older than now. A file that may
 // not be written ends the pass with "W: Cannot delete "ReadOnly" file: ".
 // With Verbose each deletion is reported. The file of an SQLite source is
-// never part of the rotation, nor is a file that another run is still
-// writing (its backup file lock is held).
+// never part of the rotation. A file is deleted only while this run holds
+// its backup file lock and while its name still leads to the file that was
+// listed: one that another run is writing, or has replaced since the
+// listing, stays.
 void DeleteOldBackups();
 
 }  // namespace tunox

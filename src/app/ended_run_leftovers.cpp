@@ -8,6 +8,7 @@
 
 #include "app/backup_file_lock.h"
 #include "util/app_path.h"
+#include "util/companion_file_stem.h"
 #include "util/temporary_backup_file.h"
 #include "util/text.h"
 
@@ -19,23 +20,22 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kLockSuffix = ".lock";
 
-// Only files of backups take part: their name ends in ".sq3" in some
-// letter case.
-bool IsBackupName(std::string_view name) { return name.size() > 4 && SameText(name.substr(name.size() - 4), ".sq3"); }
+// Only files of backups take part: their stem ends in ".sq3" in some
+// letter case (a shortened stem keeps the name's end).
+bool IsBackupStem(std::string_view stem) { return stem.size() > 4 && SameText(stem.substr(stem.size() - 4), ".sq3"); }
 
-// The backup name that a hidden lock file ".<name>.lock" belongs to.
-std::optional<std::string> BackupNameOfLockFile(std::string_view fileName) {
-    if (!fileName.starts_with('.') || !fileName.ends_with(kLockSuffix)) return std::nullopt;
+// Whether `fileName` is a lock file ".<stem>.lock" of a backup.
+bool IsLockFileName(std::string_view fileName) {
+    if (!fileName.starts_with('.') || !fileName.ends_with(kLockSuffix)) return false;
     fileName.remove_prefix(1);
     fileName.remove_suffix(kLockSuffix.size());
-    if (!IsBackupName(fileName)) return std::nullopt;
-    return std::string(fileName);
+    return IsBackupStem(fileName);
 }
 
-std::optional<std::string> BackupNameOfTemporary(const std::string& fileName) {
-    std::optional<std::string> backup = BackupNameOfTemporaryFile(fileName);
-    if (backup && !IsBackupName(*backup)) return std::nullopt;
-    return backup;
+std::optional<std::string> StemOfTemporary(const std::string& fileName) {
+    std::optional<std::string> stem = BackupNameOfTemporaryFile(fileName);
+    if (stem && !IsBackupStem(*stem)) return std::nullopt;
+    return stem;
 }
 
 void RemoveIfRegularFile(const std::string& path) {
@@ -47,15 +47,25 @@ void RemoveIfRegularFile(const std::string& path) {
 
 void RemoveLeftoversOfEndedRuns(const std::string& backupFileName) {
     const std::string folder = DirectoryPathOf(backupFileName);
-    const std::string ownName = FileNameOf(backupFileName);
+    const std::string ownStem = CompanionStem(FileNameOf(backupFileName));
+    const std::string ownLock = FileNameOf(BackupLockFileName(backupFileName));
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
-        if (const std::optional<std::string> backup = BackupNameOfTemporary(name)) {
-            if (*backup == ownName || !BackupFileLock::IsHeld(folder + *backup)) RemoveIfRegularFile(folder + name);
-        } else if (const std::optional<std::string> locked = BackupNameOfLockFile(name)) {
-            // Our own lock file is in use; another one nobody holds is stale.
-            if (*locked != ownName && !BackupFileLock::IsHeld(folder + *locked)) RemoveIfRegularFile(folder + name);
+        if (const std::optional<std::string> stem = StemOfTemporary(name)) {
+            if (*stem == ownStem) {
+                RemoveIfRegularFile(folder + name);
+            } else {
+                // Removed only while holding that backup's lock: a run that
+                // starts for it meanwhile waits, and then makes its own file.
+                const BackupFileLock other = BackupFileLock::TakeIfFree(LockFileNameOfStem(folder, *stem));
+                if (other.Held()) RemoveIfRegularFile(folder + name);
+            }
+        } else if (IsLockFileName(name) && name != ownLock) {
+            // Nobody holds a stale lock file: taking it shows that, and the
+            // lock removes its file while still holding it, so that a run
+            // that opened it meanwhile finds it gone and makes a new one.
+            const BackupFileLock stale = BackupFileLock::TakeIfFree(folder + name);
         }
     }
 }

@@ -93,6 +93,13 @@ ExitStatus TTunoxBackup::DoRun() {
                   << "\" is being written by another run of TunoxBackup; this run stops." << std::endl;
         return ExitFailure;
     }
+    if (!lock.Unusable().empty()) {
+        // Without its lock a run must not write: another run could write
+        // the same file at the same time.
+        std::cout << "Error: The backup file \"" << BackupFileName << "\" cannot be locked: " << lock.Unusable()
+                  << "; this run stops." << std::endl;
+        return ExitFailure;
+    }
     if (lock.Held()) RemoveLeftoversOfEndedRuns(BackupFileName);
     if (KeepCount > 0) DeleteOldBackups();
     std::cout << "AutoBackup: " << BackupFileName << std::endl;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "util/app_path.h"
+#include "util/companion_file_stem.h"
 #include "util/file_descriptor.h"
 
 namespace tunox {
@@ -30,8 +31,8 @@ std::string Reason(const std::string& what) { return what + ": " + std::strerror
 }  // namespace
 
 std::string TemporaryBackupFileName(const std::string& backupFileName, pid_t pid) {
-    return DirectoryPathOf(backupFileName) + "." + FileNameOf(backupFileName) + "." + std::to_string(pid) +
-           std::string(kTemporarySuffix);
+    return DirectoryPathOf(backupFileName) + "." + CompanionStem(FileNameOf(backupFileName)) + "." +
+           std::to_string(pid) + std::string(kTemporarySuffix);
 }
 
 std::optional<std::string> BackupNameOfTemporaryFile(const std::string& fileName) {

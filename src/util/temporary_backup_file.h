@@ -4,9 +4,11 @@
 // interrupted run can leave a partial file under a backup's name, and an
 // older file of that name is replaced only by a complete one.
 //
-// The temporary name is ".<backup name>.<process id>.tmp": hidden, and never
-// ending in ".sq3", so that the rotation never counts it. SQLite adds its
-// journal beside it as "<temporary name>-journal".
+// The temporary name is ".<stem>.<process id>.tmp", the stem being the
+// backup's name or, for a very long one, a shortened form of it (see
+// companion_file_stem.h): hidden, and never ending in ".sq3", so that the
+// rotation never counts it. SQLite adds its journal beside it as
+// "<temporary name>-journal".
 
 #include <sys/types.h>
 
@@ -18,12 +20,12 @@
 
 namespace tunox {
 
-// "<folder>/.<name>.<pid>.tmp" for the backup file "<folder>/<name>".
+// "<folder>/.<stem>.<pid>.tmp" for the backup file "<folder>/<name>".
 std::string TemporaryBackupFileName(const std::string& backupFileName, pid_t pid);
 
-// For a file name found in a backup folder: the backup name whose temporary
-// file (or a companion of SQLite's, such as its journal) it is, or nothing
-// when it is no such file.
+// For a file name found in a backup folder: the stem of the backup whose
+// temporary file (or a companion of SQLite's, such as its journal) it is,
+// or nothing when it is no such file.
 std::optional<std::string> BackupNameOfTemporaryFile(const std::string& fileName);
 
 // Owns the temporary file of one backup and its clean-up. The file is made

@@ -1,6 +1,8 @@
 // Two runs for the same backup file at once. The second must say plainly
 // that another run is writing the file, exit with 1 and leave the file
-// alone; the first must finish with a complete backup.
+// alone; the first must finish with a complete backup. And runs for other
+// files of the same folder: what one removes (old backups, files of ended
+// runs) never takes away what another has just made or taken.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,8 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
+#include <functional>
+
+#include "app/backup_file_lock.h"
 #include "support/fault_files.h"
 #include "support/raw_sqlite.h"
+#include "support/sqlite_source_program.h"
+#include "support/stopped_run.h"
 #include "support/writer_lock.h"
 
 namespace tunox::fault_test {
@@ -17,7 +25,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+using test::StopBeforeRemoving;
+using test::WaitUntilStopped;
 using test::WriterLock;
+
+using test::SqliteSourceProgram;
 
 TEST(ConcurrentRuns, SecondRunForTheSameFileStopsAndTheFirstCompletes) {
     ProgramDir program;
@@ -64,6 +76,85 @@ TEST(ConcurrentRuns, SecondRunForTheSameFileStopsAndTheFirstCompletes) {
     const RunResult third = RunProgram(program.exe(), {"-b", backup}, Interleaved());
     EXPECT_EQ(third.exitStatus, 0) << third.out;
     EXPECT_TRUE(ReadFile(backup) == sourceBytes);
+}
+
+// The rotation lists the folder first and deletes afterwards. A file that
+// has changed under its name since the listing is a newer backup, whatever
+// date the listing saw: it stays.
+TEST(ConcurrentRuns, RotationLeavesAFileThatChangedAfterItsListing) {
+    struct Case {
+        const char* what;
+        std::function<void(const SqliteSourceProgram&, const std::string& file)> change;
+    };
+    const Case cases[] = {
+        {"another run completes a backup of that name",
+         [](const SqliteSourceProgram& s, const std::string& file) {
+             const RunResult other = RunProgram(s.program.exe(), {"-b", file}, Interleaved());
+             EXPECT_EQ(other.exitStatus, 0) << other.out;
+             EXPECT_TRUE(ReadFile(file) == s.sourceBytes);
+         }},
+        {"the file is rewritten in place",
+         [](const SqliteSourceProgram&, const std::string& file) { WriteFile(file, "new"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SqliteSourceProgram s;
+        const std::time_t now = std::time(nullptr);
+        const auto add = [&](const std::string& name, std::time_t daysOld) {
+            WriteFile(s.folder + "/" + name, "old backup");
+            test::SetModificationTime(s.folder + "/" + name, now - daysOld * 86400);
+            return s.folder + "/" + name;
+        };
+        const std::string oldest = add("oldest.sq3", 3);
+        const std::string changing = add("changing.sq3", 2);
+        const std::string newest = add("newest.sq3", 1);
+
+        // With -c 1 the rotation deletes the two older files, the oldest
+        // first: it is stopped just before that, its listing made.
+        ProgramRun rotation(s.program.exe(), {"-b", s.folder + "/mine.sq3", "-c", "1", "-v"},
+                            StopBeforeRemoving("oldest.sq3", Interleaved()));
+        ASSERT_TRUE(WaitUntilStopped(rotation.Pid(), 30s)) << rotation.Wait().out;
+        const std::string before = ReadFile(changing);
+        c.change(s, changing);
+        ASSERT_NE(ReadFile(changing), before);
+        const std::string changed = ReadFile(changing);
+        rotation.Signal(SIGCONT);
+        const RunResult result = rotation.Wait();
+        EXPECT_EQ(result.exitStatus, 0) << result.out;
+        EXPECT_EQ(result.out.find("Delete old file: " + changing), std::string::npos) << result.out;
+        EXPECT_FALSE(fs::exists(oldest));
+        EXPECT_TRUE(fs::exists(changing) && ReadFile(changing) == changed)
+            << "a file changed after the listing was deleted";
+        EXPECT_TRUE(fs::exists(newest));
+    }
+}
+
+// A killed run's lock file is removed by the next run in the folder. A run
+// that starts on that backup at that very moment and takes the lock must
+// keep it: were its lock file removed, a third run would make a new one and
+// write the same backup at the same time.
+TEST(ConcurrentRuns, CleanUpNeverRemovesALockThatARunHasTaken) {
+    const SqliteSourceProgram s;
+    const std::string other = s.folder + "/other.sq3";
+    const std::string staleLock = BackupLockFileName(other);
+    WriteFile(staleLock, "");
+
+    ProgramRun cleaning(s.program.exe(), {"-b", s.folder + "/mine.sq3"},
+                        StopBeforeRemoving(fs::path(staleLock).filename().string(), Interleaved()));
+    ASSERT_TRUE(WaitUntilStopped(cleaning.Pid(), 30s)) << cleaning.Wait().out;
+    {
+        // Takes the lock as a run for other.sq3 does.
+        const BackupFileLock starting(other);
+        cleaning.Signal(SIGCONT);
+        const RunResult result = cleaning.Wait();
+        EXPECT_EQ(result.exitStatus, 0) << result.out;
+        if (starting.Held()) {
+            EXPECT_TRUE(fs::exists(staleLock)) << "the lock file of a run that holds it was removed";
+        }
+    }
+    EXPECT_FALSE(fs::exists(staleLock)) << "the stale lock file is gone once nobody holds it";
+    const RunResult next = RunProgram(s.program.exe(), {"-b", other}, Interleaved());
+    EXPECT_EQ(next.exitStatus, 0) << next.out;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -197,6 +198,37 @@ TEST_F(Rotation, TheSourceDatabaseIsNeverRotated) {
     EXPECT_TRUE(ReadFile(prog_.Path("Tunox.sq3")) == SqliteFileBytes("the database"));
     EXPECT_TRUE(Exists(prog_.Path("old.sq3")));
     EXPECT_TRUE(ReadFile(prog_.Path(TodayYymmdd() + " Backup.sq3")) == SqliteFileBytes("the database"));
+}
+
+TEST_F(Rotation, AcrossTheAutumnClockChangeTheEarlierFileGoes) {
+    // New York's clocks go back from 02:00 EDT to 01:00 EST on 2 November
+    // 2025 at 06:00 UTC: the hour from 01:00 comes twice, and a later file
+    // can show an earlier wall-clock time.
+    constexpr std::time_t kClocksGoBack = 1762063200;
+    constexpr std::time_t kMinute = 60;
+    struct Case {
+        const char* what;
+        std::time_t earlier, later;
+    };
+    const Case cases[] = {
+        {"01:50 EDT, then 01:20 EST", kClocksGoBack - 10 * kMinute, kClocksGoBack + 20 * kMinute},
+        {"01:30 EDT, then 01:30 EST", kClocksGoBack - 30 * kMinute, kClocksGoBack + 30 * kMinute},
+        {"01:40 EDT, then 01:10 EST", kClocksGoBack - 20 * kMinute, kClocksGoBack + 10 * kMinute},
+    };
+    RunOptions newYork;
+    newYork.environment.emplace_back("TZ", "America/New_York");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : ListDirectory(folder_)) std::remove(P(name).c_str());
+        for (const auto& [name, when] : {std::pair{"earlier.sq3", c.earlier}, std::pair{"later.sq3", c.later}}) {
+            WriteFile(P(name), "backup");
+            SetModificationTime(P(name), when);
+        }
+        const RunResult run = prog_.Run({"-b", P("new.sq3"), "-c", "1", "-v"}, newYork);
+        ASSERT_EQ(run.exitStatus, 0) << run.out;
+        EXPECT_EQ(RotationLines(run), std::vector<std::string>{"Delete old file: " + P("earlier.sq3")});
+        EXPECT_EQ(Remaining(), (std::vector<std::string>{"later.sq3", "new.sq3"}));
+    }
 }
 
 TEST_F(Rotation, LargeFolder) {

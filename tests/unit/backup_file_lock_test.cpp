@@ -7,13 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <list>
 
 #include "app/app_state.h"
 #include "app/backup_rotation.h"
 #include "database/module_state.h"
 #include "support/temp_directory.h"
+#include "util/app_path.h"
 
 namespace tunox {
 namespace {
@@ -23,6 +26,21 @@ namespace fs = std::filesystem;
 TEST(BackupFileLock, LockFileIsHiddenBesideTheBackup) {
     EXPECT_EQ(BackupLockFileName("/b/260101 Backup.sq3"), "/b/.260101 Backup.sq3.lock");
     EXPECT_EQ(BackupLockFileName("x.sq3"), ".x.sq3.lock");
+}
+
+TEST(BackupFileLock, LongNamesSharingTheirBeginningHaveLocksOfTheirOwn) {
+    // Names whose hidden files need shortening, alike up to near their end.
+    test::TempDirectory folder;
+    const std::string common(248, 'n');
+    const std::string names[] = {common + "1.sq3", common + "2.sq3", common + "1.SQ3", common + "12.sq3"};
+    std::list<BackupFileLock> locks;  // all held at once
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(common.size()));
+        const std::string lockFile = FileNameOf(BackupLockFileName(folder.File(name)));
+        EXPECT_LE(lockFile.size(), std::size_t{NAME_MAX});
+        locks.emplace_back(folder.File(name));
+        EXPECT_TRUE(locks.back().Held()) << "no other name's lock stands in the way";
+    }
 }
 
 TEST(BackupFileLock, OneHolderAtATimeAndTheFileGoesWithTheLock) {
