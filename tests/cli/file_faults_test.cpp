@@ -101,10 +101,8 @@ TEST_F(FileFaults, BackupPathNamingADirectoryIsNotRemovedOrFilled) {
     const Case cases[] = {
         // The dated default name is taken by a directory.
         {"default name", {}, program.Path("Backup/" + DatedBackupName()), ""},
-        // "./x.sq3" is tested as a folder against the working directory,
-        // where there is none, and resolved against the program directory,
-        // where it is a directory.
-        {"./x.sq3", {"-b", "./x.sq3"}, program.Path("x.sq3"), elsewhere},
+        // "x" is no folder, so ".sq3" is appended: that name is a directory.
+        {"x", {"-b", program.Path("x")}, program.Path("x.sq3"), elsewhere},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
