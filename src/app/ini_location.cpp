@@ -82,8 +82,10 @@ void RewriteAsUtf8(const std::string& path, const IniText& first) {
     if (Verbose) std::cout << "W: Convert INI filte to UTF8: " << path << std::endl;
     try {
         ReplaceFileContents(path, "\xEF\xBB\xBF" + first.text);
-    } catch (const EInPlaceRewriteError& e) {
-        // The file stays as it was and is read as it is: the backup goes on.
+    } catch (const EFCreateError& e) {
+        // The rewrite is a courtesy to the application: whatever stops it
+        // (a full disk, a lock another program holds), the file stays as it
+        // was, its text as read is used and the backup goes on.
         std::cout << ExceptionReportText(e.Address(), e.ClassName(), &e.Message()) << std::endl;
     }
 }
