@@ -36,8 +36,8 @@ TEST(FolderNames, ProgramFolderWithReferenceCharacters) {
             const RunResult run = prog.Run({});
             EXPECT_EQ(run.exitStatus, 0) << run.out;
             const std::string backup = prog.Path("Backup/" + DatedBackupName());
-            EXPECT_EQ(run.out, "Use INI file: " + prog.Path("Tunox.ini") + "\nAutoBackup: " + backup +
-                                   "\nAutoBackup finish.\n");
+            EXPECT_EQ(run.out,
+                      "Use INI file: " + prog.Path("Tunox.ini") + "\nAutoBackup: " + backup + "\nAutoBackup finish.\n");
             EXPECT_TRUE(Exists(backup) &&
                         ReadFile(backup) == SqliteFileBytes(c.shared ? "shared" : "beside the program"));
             std::vector<std::string> names = ListDirectory(prog.root());
