@@ -33,16 +33,21 @@ std::string ExtensionOf(std::string_view path) {
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-// The name as given: an existing folder (tested before resolution, so
-// against the working directory) gets the dated name inside it; any other
-// name ends in ".sq3". Empty: the dated name in "Backup" beside the program.
-std::string GivenBackupName(std::string given) {
-    if (given.empty()) return "./Backup/" + DatedName();
-    std::string folder = given;
-    if (!folder.ends_with('/')) folder += '/';
-    if (DirectoryExists(folder)) return folder + DatedName();
-    if (!SameText(ExtensionOf(given), ".sq3")) given += ".sq3";
-    return given;
+bool EndsWithSeparator(std::string_view path) { return path.ends_with('/') || path.ends_with('\\'); }
+
+// The backup file's full name. The folder test is made on the resolved
+// text, the one that is then written to and rotated, so that both always
+// mean one folder. An existing folder, or a text that ends in a separator
+// (a folder that is yet to be made), gets the dated name inside it; any
+// other name ends in ".sq3". Empty: the dated name in "Backup" beside the
+// program.
+std::string BackupFileNameOf(const std::string& given) {
+    if (given.empty()) return ResolvePath("./Backup/" + DatedName());
+    const std::string resolved = ResolvePath(given);
+    if (EndsWithSeparator(given) || EndsWithSeparator(resolved) || DirectoryExists(resolved))
+        return (EndsWithSeparator(resolved) ? resolved : resolved + "/") + DatedName();
+    if (SameText(ExtensionOf(given), ".sq3")) return resolved;
+    return ResolvePath(given + ".sq3");
 }
 
 }  // namespace
@@ -50,7 +55,7 @@ std::string GivenBackupName(std::string given) {
 void PrepareBackupFileName(const CommandLine& commandLine) {
     BackupFileName = commandLine.GetOptionValue('b', "backup");
     KeepCount = StrToIntDef(commandLine.GetOptionValue('c', "count"), 0);
-    BackupFileName = ResolvePath(GivenBackupName(BackupFileName));
+    BackupFileName = BackupFileNameOf(BackupFileName);
     ForceDirectoryPath(DirectoryOf(BackupFileName));
 }
 

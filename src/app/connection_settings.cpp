@@ -29,8 +29,10 @@ void ApplyPassword(const IniFile& ini, TZConnection& connection) {
 void ApplyFileSettings(const IniFile& ini, TZConnection& connection) {
     connection.HostName = ini.ReadString(kDB, "HostName", "");
     connection.Port = ini.ReadInteger(kDB, "Port", 0);
-    const std::string database =
-        ResolvePath(ini.ReadString(kDB, "Database", DirectoryPathOf(IniFileName) + "Tunox.sq3"));
+    // The default lies beside the INI file, whose folder is a real one: it
+    // is taken as it is, never searched for references the user wrote.
+    const std::string database = ini.ValueExists(kDB, "Database") ? ResolvePath(ini.ReadString(kDB, "Database", ""))
+                                                                  : DirectoryPathOf(IniFileName) + "Tunox.sq3";
     SourceDatabaseName = database;
     connection.Database = database;
     connection.Catalog.clear();

@@ -50,12 +50,21 @@ const IniFile::Section* IniFile::FindSection(std::string_view name) const {
 
 bool IniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+const std::string* IniFile::FindValue(std::string_view section, std::string_view key) const {
     if (const Section* found = FindSection(section)) {
         for (const auto& [name, value] : found->keys)
-            if (SameText(name, key)) return value;
+            if (SameText(name, key)) return &value;
     }
-    return std::string(def);
+    return nullptr;
+}
+
+bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
+    return FindValue(section, key) != nullptr;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+    const std::string* value = FindValue(section, key);
+    return value != nullptr ? *value : std::string(def);
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {

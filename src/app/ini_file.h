@@ -23,6 +23,8 @@ public:
     explicit IniFile(std::string_view text);
 
     bool SectionExists(std::string_view section) const;
+    // Whether the section holds the key, with any value (empty included).
+    bool ValueExists(std::string_view section, std::string_view key) const;
     // The value of the key, possibly empty; `def` when the key or its section is missing.
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
     // The value read as a 32-bit integer (decimal, "$1F" or "0x1F"); `def`
@@ -37,6 +39,7 @@ private:
         std::vector<KeyValue> keys;
     };
     const Section* FindSection(std::string_view name) const;
+    const std::string* FindValue(std::string_view section, std::string_view key) const;
 
     std::vector<Section> sections_;
 };

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/exception_report.h"
@@ -44,8 +46,15 @@ std::string FindIniFile(std::string_view optionValue, std::string_view etcFolder
             if (IniFileExists(given)) first = std::move(given);
         }
         if ((exists = IniFileExists(first))) return first;
-        for (std::string candidate : {ResolvePath("%HOME%/Tunox/Tunox.ini"), ResolvePath("%HOME%/.tunox"),
-                                      EtcIniFileName(AppExeName, etcFolder)})
+        std::vector<std::string> candidates;
+        // The home folder is a real folder's name, taken as it is: "$" or
+        // "%" in it are no references. Without HOME there is none to look in.
+        if (const char* home = std::getenv("HOME"); home != nullptr) {
+            candidates.push_back(std::string(home) + "/Tunox/Tunox.ini");
+            candidates.push_back(std::string(home) + "/.tunox");
+        }
+        candidates.push_back(EtcIniFileName(AppExeName, etcFolder));
+        for (const std::string& candidate : candidates)
             if ((exists = IniFileExists(candidate))) return candidate;
         return first;
     }();
@@ -73,8 +82,10 @@ void RewriteAsUtf8(const std::string& path, const IniText& first) {
     if (Verbose) std::cout << "W: Convert INI filte to UTF8: " << path << std::endl;
     try {
         ReplaceFileContents(path, "\xEF\xBB\xBF" + first.text);
-    } catch (const EInPlaceRewriteError& e) {
-        // The file stays as it was and is read as it is: the backup goes on.
+    } catch (const EFCreateError& e) {
+        // The rewrite is a courtesy to the application: whatever stops it
+        // (a full disk, a lock another program holds), the file stays as it
+        // was, its text as read is used and the backup goes on.
         std::cout << ExceptionReportText(e.Address(), e.ClassName(), &e.Message()) << std::endl;
     }
 }

@@ -11,8 +11,8 @@
 namespace tunox {
 
 // The INI file to read: the value of option i when it names an existing
-// file, else "Tunox.ini" beside the program, "%HOME%/Tunox/Tunox.ini",
-// "%HOME%/.tunox" or `etcFolder` + the program's name with ".ini"; when none
+// file, else "Tunox.ini" beside the program, "Tunox/Tunox.ini" or ".tunox" in
+// the home folder ($HOME) or `etcFolder` + the program's name with ".ini"; when none
 // exists, "Tunox.ini" beside the program. Only regular files count.
 // `found`, when given, tells whether the file returned exists.
 std::string FindIniFile(std::string_view optionValue, std::string_view etcFolder = "/etc/", bool* found = nullptr);

@@ -37,7 +37,16 @@ std::string FileNameOf(std::string_view path) {
     return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
 }
 
-std::string ProgramDirectory() { return DirectoryOf(AppExeName); }
-std::string ProgramDirectoryPath() { return DirectoryPathOf(AppExeName); }
+// The system names the program's file, so only "/" separates its folders: a
+// "\" there is part of a folder's name.
+std::string ProgramDirectory() {
+    const std::size_t pos = AppExeName.rfind('/');
+    if (pos == std::string::npos) return {};
+    return pos == 0 ? std::string("/") : AppExeName.substr(0, pos);
+}
+std::string ProgramDirectoryPath() {
+    const std::size_t pos = AppExeName.rfind('/');
+    return pos == std::string::npos ? std::string() : AppExeName.substr(0, pos + 1);
+}
 
 }  // namespace tunox

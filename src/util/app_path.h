@@ -22,7 +22,8 @@ std::string DirectoryPathOf(std::string_view path);
 // The file name after the last separator.
 std::string FileNameOf(std::string_view path);
 
-// DirectoryOf(AppExeName) and DirectoryPathOf(AppExeName).
+// DirectoryOf(AppExeName) and DirectoryPathOf(AppExeName), split at the
+// last "/" only.
 std::string ProgramDirectory();
 std::string ProgramDirectoryPath();
 

@@ -7,14 +7,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "util/app_path.h"
 #include "util/exception.h"
 #include "util/file_descriptor.h"
+#include "util/interruption.h"
 
 namespace tunox {
 
@@ -89,30 +92,50 @@ void RewriteInPlace(const std::string& path, const std::string& target, int orig
         const ssize_t got = pread(original, old.data() + done, old.size() - done, static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0)
-            throw EInPlaceRewriteError("Unable to create file \"" + path +
-                                       "\": " + std::strerror(got < 0 ? errno : EIO));
+            throw EFCreateError("Unable to create file \"" + path + "\": " + std::strerror(got < 0 ? errno : EIO));
         done += static_cast<std::size_t>(got);
     }
     const FileDescriptor file(open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!file.valid()) throw EInPlaceRewriteError("Unable to create file \"" + path + "\": " + std::strerror(errno));
+    if (!file.valid()) throw EFCreateError("Unable to create file \"" + path + "\": " + std::strerror(errno));
     if (ftruncate(file.get(), 0) == 0 && WriteAll(file.get(), bytes) && fsync(file.get()) == 0) return;
     const int error = errno;
     if (ftruncate(file.get(), 0) == 0 && lseek(file.get(), 0, SEEK_SET) == 0 && WriteAll(file.get(), old))
         fsync(file.get());
-    throw EInPlaceRewriteError("Unable to create file \"" + path + "\": " + std::strerror(error));
+    throw EFCreateError("Unable to create file \"" + path + "\": " + std::strerror(error));
+}
+
+// How long a read waits for a lock held on the file. Another run of the
+// program holds one only while it rewrites the file (a few kilobytes,
+// flushed); a lock held longer is another program's, and the read fails.
+constexpr auto kLockWait = std::chrono::seconds(5);
+constexpr auto kLockRetry = std::chrono::milliseconds(20);
+
+// `path` opened as a regular file of at most `maxSize` bytes under a shared
+// advisory lock; `info` is its state. The name is opened afresh for each
+// try, so that a file that a sibling run has just replaced is read as it is
+// now.
+FileDescriptor OpenLockedForReading(const std::string& path, std::size_t maxSize, struct stat& info) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+        // Not blocking on a pipe; only a regular file is read.
+        FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (!file.valid()) RaiseOpenError(path, errno);
+        if (fstat(file.get(), &info) != 0) RaiseOpenError(path, errno);
+        if (!S_ISREG(info.st_mode)) RaiseOpenError(path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+        if (static_cast<std::uintmax_t>(info.st_size) > maxSize) RaiseOpenError(path, EFBIG);
+        if (flock(file.get(), LOCK_SH | LOCK_NB) == 0) return file;
+        const int error = errno;
+        if (error != EWOULDBLOCK || Interrupted() || std::chrono::steady_clock::now() >= deadline)
+            RaiseOpenError(path, error);
+        std::this_thread::sleep_for(kLockRetry);
+    }
 }
 
 }  // namespace
 
 std::string ReadFileContents(const std::string& path, std::size_t maxSize) {
-    // Not blocking on a pipe; only a regular file is read.
-    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file.valid()) RaiseOpenError(path, errno);
     struct stat info {};
-    if (fstat(file.get(), &info) != 0) RaiseOpenError(path, errno);
-    if (!S_ISREG(info.st_mode)) RaiseOpenError(path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-    if (static_cast<std::uintmax_t>(info.st_size) > maxSize) RaiseOpenError(path, EFBIG);
-    if (flock(file.get(), LOCK_SH | LOCK_NB) != 0) RaiseOpenError(path, errno);
+    const FileDescriptor file = OpenLockedForReading(path, maxSize, info);
     // The file may grow after the size was taken: one byte beyond the limit
     // is asked for, so that growth is seen without reading it all.
     std::string content(static_cast<std::size_t>(info.st_size), '\0');

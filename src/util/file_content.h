@@ -1,8 +1,8 @@
 #pragma once
 // Reading a whole file and replacing a file's content, for the INI file that
-// the program shares with the Tunox application. Both take an advisory lock
-// without waiting, so a file that the application holds is left alone. Both
-// raise on failure, naming the file and the system's reason.
+// the program shares with the Tunox application. Both take an advisory lock,
+// so a file that the application holds is left alone. Both raise on failure,
+// naming the file and the system's reason.
 
 #include <cstddef>
 #include <string>
@@ -13,10 +13,11 @@
 namespace tunox {
 
 // The whole content of `path`, read under a shared advisory lock (flock).
-// Raises EFOpenError "Unable to open file "<path>": <reason>" when the file
-// cannot be opened, locked or read, and with the reason of EFBIG ("File too
-// large") when it holds more than `maxSize` bytes; at most one byte beyond
-// `maxSize` is ever read.
+// A conflicting lock is waited for a few seconds, as long as another run
+// holds one for its rewrite. Raises EFOpenError "Unable to open file
+// "<path>": <reason>" when the file cannot be opened, locked or read, and
+// with the reason of EFBIG ("File too large") when it holds more than
+// `maxSize` bytes; at most one byte beyond `maxSize` is ever read.
 std::string ReadFileContents(const std::string& path, std::size_t maxSize);
 
 // Replaces the content of the existing file `path` with `bytes` so that the
@@ -24,21 +25,14 @@ std::string ReadFileContents(const std::string& path, std::size_t maxSize);
 // file in the same folder, is flushed to disk and given the original's
 // permission bits (and owner, where allowed), then renamed over the
 // original. A symbolic link is followed and stays a link. The original is
-// held under an exclusive advisory lock meanwhile. Raises EFCreateError
-// "Unable to create file "<path>": <reason>" and leaves the original
-// untouched on any failure.
+// held under an exclusive advisory lock meanwhile, taken without waiting.
+// Raises EFCreateError "Unable to create file "<path>": <reason>" and leaves
+// the original untouched on any failure.
 //
 // Where no temporary file can be made beside it (a folder that may not be
 // written, while the file itself may), the file is rewritten in place:
-// truncated, written and flushed. A failure then raises
-// EInPlaceRewriteError, after the old content has been put back as far as
-// possible.
+// truncated, written and flushed. Should that fail, the old content is put
+// back as far as possible before EFCreateError is raised.
 void ReplaceFileContents(const std::string& path, std::string_view bytes);
-
-// The in-place rewrite failed too; reported like any EFCreateError.
-class EInPlaceRewriteError : public EFCreateError {
-public:
-    using EFCreateError::EFCreateError;
-};
 
 }  // namespace tunox

@@ -2,6 +2,7 @@
 // it goes into.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -50,8 +51,12 @@ TEST_F(BackupName, Rules) {
         {root + "/x.sq3.bak", root + "/x.sq3.bak.sq3", "only the last extension counts"},
         {root + "/v1.2/file", root + "/v1.2/file.sq3", "a dot in the folder is no extension"},
         {"bare", prog_.Path("bare.sq3"), "bare name: beside the program"},
-        {"%HOME%/inhome", prog_.home() + "/inhome.sq3", "folder through an environment reference: a file beside it"},
+        {"%HOME%/inhome", prog_.home() + "/inhome/" + dated_, "folder through an environment reference: inside"},
         {root + "/new/deeper/b.sq3", root + "/new/deeper/b.sq3", "missing folders are created"},
+        {root + "/made/", root + "/made/" + dated_, "missing folder with trailing slash: made, dated name inside"},
+        {"./made/here/", prog_.Path("made/here/" + dated_), "missing folders beside the program, trailing slash"},
+        {root + "/made\\win\\", root + "/made/win/" + dated_, "trailing backslash names a folder too"},
+        {"%HOME%/later/", prog_.home() + "/later/" + dated_, "missing folder through a reference, trailing slash"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -75,15 +80,38 @@ TEST_F(BackupName, TheLastOptionBCountsAndTheLongFormTakesNoValue) {
     EXPECT_EQ(BackupOf({"--backup", prog_.root() + "/a"}), prog_.Path("Backup/" + dated_));
 }
 
-TEST_F(BackupName, FolderTestUsesTheWorkingDirectoryResolutionTheProgramDirectory) {
-    // "./sub" exists under the working directory only: it is taken as a folder,
-    // then resolved against the program directory, where it is created.
-    MakeDirectory(prog_.home() + "/sub");
+TEST_F(BackupName, FolderIsTestedWhereTheBackupIsWritten) {
+    // The folder test and the name written must mean one folder, also where
+    // the text and the file system disagree: "./" is the program directory
+    // even when the working directory has a folder of that name, and ".."
+    // after a link is folded as text, not followed into the link's target.
+    const std::string root = prog_.root();
+    MakeDirectory(prog_.home() + "/sub");  // under the working directory only
+    MakeDirectory(root + "/sym/real/deep");
+    ASSERT_EQ(symlink("real/deep", (root + "/sym/lnk").c_str()), 0);
+    MakeDirectory(root + "/sym/real/bk2");  // where the link's ".." leads
+    MakeDirectory(root + "/sym/bk3");       // where the text's ".." leads
+    struct Case {
+        std::string given;
+        std::string expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"./sub", prog_.Path("sub.sq3"), "folder only under the working directory"},
+        {root + "/sym/lnk/../bk2", root + "/sym/bk2.sq3", "folder only behind the link"},
+        {root + "/sym/lnk/../bk3", root + "/sym/bk3/" + dated_, "folder where the text leads"},
+    };
     RunOptions inHome;
     inHome.workingDirectory = prog_.home();
-    EXPECT_EQ(BackupOf({"-b", "./sub"}, inHome), prog_.Path("sub/" + dated_));
-    EXPECT_TRUE(ReadFile(prog_.Path("sub/" + dated_)) == SqliteFileBytes("the database"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(BackupOf({"-b", c.given}, inHome), c.expected);
+        EXPECT_TRUE(ReadFile(c.expected) == SqliteFileBytes("the database"));
+    }
     EXPECT_EQ(ListDirectory(prog_.home() + "/sub"), std::vector<std::string>{});
+    EXPECT_EQ(ListDirectory(root + "/sym/real/bk2"), std::vector<std::string>{});
+    EXPECT_FALSE(Exists(prog_.Path("sub")));
+    EXPECT_FALSE(Exists(root + "/sym/bk2"));
 }
 
 TEST_F(BackupName, FileOfTheSameNameIsReplacedAndNotCounted) {

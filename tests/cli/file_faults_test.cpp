@@ -101,10 +101,8 @@ TEST_F(FileFaults, BackupPathNamingADirectoryIsNotRemovedOrFilled) {
     const Case cases[] = {
         // The dated default name is taken by a directory.
         {"default name", {}, program.Path("Backup/" + DatedBackupName()), ""},
-        // "./x.sq3" is tested as a folder against the working directory,
-        // where there is none, and resolved against the program directory,
-        // where it is a directory.
-        {"./x.sq3", {"-b", "./x.sq3"}, program.Path("x.sq3"), elsewhere},
+        // "x" is no folder, so ".sq3" is appended: that name is a directory.
+        {"x", {"-b", program.Path("x")}, program.Path("x.sq3"), elsewhere},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,7 +164,8 @@ TEST_F(FileFaults, IniFileLockedByAnotherProcessStopsTheRunPlainly) {
 TEST_F(FileFaults, IniRewriteBlockedByAReaderLeavesTheFileAsItWas) {
     // A first INI file in an 8-bit code page that redirects to an existing
     // one is rewritten in UTF-8; another process reading it (a shared lock)
-    // makes the rewrite fail, and the file must stay exactly as it was.
+    // makes the rewrite fail: the file must stay exactly as it was, the
+    // failure is said, and the backup goes on.
     const std::string first = program.Path("Tunox.ini");
     const std::string target = program.Path("Real.ini");
     WriteFile(target, "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
@@ -174,10 +173,10 @@ TEST_F(FileFaults, IniRewriteBlockedByAReaderLeavesTheFileAsItWas) {
     WriteFile(first, latin1);
     const LockingProcess reader(first, LOCK_SH);
     const RunResult run = RunProgram(program.exe(), {"-b", backups}, Interleaved());
-    EXPECT_EQ(run.exitStatus, 1) << run.out;
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_NE(run.out.find("EFCreateError:\nUnable to create file \"" + first + "\""), std::string::npos) << run.out;
     EXPECT_EQ(ReadFile(first), latin1);
-    ExpectBackupFolderUntouched();
+    EXPECT_EQ(ReadFile(TodaysBackup()), sourceBytes);
 }
 
 }  // namespace

@@ -4,11 +4,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/program_directory.h"
@@ -287,14 +295,118 @@ TEST_F(Redirection, RewriteInAFolderThatCannotBeWrittenIsDoneInPlace) {
     EXPECT_TRUE(Exists(BackupPath()));
 }
 
-TEST_F(Redirection, RewriteWhileAnotherProgramReadsTheFile) {
-    WriteFile(First(), Latin1First(target_));
-    const HeldLock reader(First(), LOCK_SH);
-    ASSERT_TRUE(reader.ok());
-    const RunResult run = Run();
-    ExpectFileError(run, "EFCreateError",
-                    "Unable to create file \"" + First() + "\": Resource temporarily unavailable");
-    EXPECT_EQ(ReadFile(First()), Latin1First(target_));
+// A tmpfs of a few pages, mounted while the object lives: a file system
+// that can be filled up.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(std::string path) : path_(std::move(path)) {
+        MakeDirectory(path_);
+        mounted_ = mount("tunox-test", path_.c_str(), "tmpfs", 0, "size=64k") == 0;
+        if (!mounted_) error_ = std::strerror(errno);
+    }
+    ~SmallFileSystem() {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& error() const { return error_; }
+    // Writes a filler file until no byte more fits; false if it never filled.
+    bool Fill() const {
+        const int fd = open((path_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::string block(4096, 'x');
+        bool full = false;
+        while (fd >= 0 && !full) full = write(fd, block.data(), block.size()) < 0 && errno == ENOSPC;
+        if (fd >= 0) close(fd);
+        return full;
+    }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+    std::string error_;
+};
+
+TEST_F(Redirection, RewriteThatFailsIsSaidAndTheBackupGoesOn) {
+    // The rewrite is optional: whatever stops it, the failure is printed,
+    // the first file stays as it was and the backup is made from the target.
+    const SmallFileSystem small(prog_.root() + "/small");
+    ASSERT_TRUE(small.mounted()) << "a small tmpfs (mounting needs root): " << small.error();
+    struct Case {
+        const char* why;
+        std::string first;
+        bool lockedByAReader;  // else its file system is full
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"another program reads the file", First(), true, "Resource temporarily unavailable"},
+        {"its file system is full", prog_.root() + "/small/first.ini", false, "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        WriteFile(c.first, Latin1First(target_));
+        std::optional<HeldLock> reader;
+        if (c.lockedByAReader) {
+            reader.emplace(c.first, LOCK_SH);
+            ASSERT_TRUE(reader->ok());
+        } else {
+            ASSERT_TRUE(small.Fill());
+        }
+        const RunResult run = prog_.Run({"-i", c.first, "-b", prog_.root() + "/bk"});
+        EXPECT_EQ(run.exitStatus, 0) << run.out;
+        const std::string report = "EFCreateError:\nUnable to create file \"" + c.first + "\": " + c.reason + ".\n";
+        EXPECT_TRUE(run.out.starts_with("Exception at ")) << run.out;
+        EXPECT_NE(run.out.find(report + "Use INI file: " + target_ + "\n"), std::string::npos) << run.out;
+        EXPECT_EQ(ReadFile(c.first), Latin1First(target_));
+        EXPECT_TRUE(ReadFile(BackupPath()) == SqliteFileBytes("target database"));
+        std::filesystem::remove(BackupPath());
+    }
+}
+
+TEST_F(Redirection, ReadWaitsForALockHeldOnlyBriefly) {
+    // Another run holds the file locked while it rewrites it, for a moment:
+    // the read waits for that instead of failing the run.
+    WriteFile(First(), "[Programm]\nIniLocation=" + target_ + "\n");
+    std::optional<HeldLock> rewriter(std::in_place, First(), LOCK_EX);
+    ASSERT_TRUE(rewriter->ok());
+    RunOptions options;
+    options.workingDirectory = prog_.dir();
+    options.environment = {{"HOME", prog_.home()}};
+    ProgramRun run(prog_.exe(), {"-b", prog_.root() + "/bk"}, options);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    rewriter.reset();
+    const RunResult result = run.Wait();
+    EXPECT_EQ(result.exitStatus, 0) << result.out;
+    EXPECT_TRUE(result.out.starts_with("Use INI file: " + target_ + "\n")) << result.out;
+    EXPECT_TRUE(ReadFile(BackupPath()) == SqliteFileBytes("target database"));
+}
+
+TEST_F(Redirection, RunsStartedTogetherOnAFreshEightBitFirstFile) {
+    // Each run reads the first file while siblings rewrite it: every run
+    // must make its backup, and the file ends either as it was or rewritten.
+    constexpr int kRuns = 20;
+    RunOptions options;
+    options.workingDirectory = prog_.dir();
+    options.environment = {{"HOME", prog_.home()}};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        WriteFile(First(), Latin1First(target_));
+        std::vector<std::unique_ptr<ProgramRun>> runs;
+        for (int i = 0; i < kRuns; ++i) {
+            const std::string folder = prog_.root() + "/together" + std::to_string(i);
+            MakeDirectory(folder);
+            runs.push_back(std::make_unique<ProgramRun>(prog_.exe(), std::vector<std::string>{"-b", folder}, options));
+        }
+        for (int i = 0; i < kRuns; ++i) {
+            const RunResult result = runs[i]->Wait();
+            EXPECT_EQ(result.exitStatus, 0) << result.out;
+            EXPECT_EQ(result.err, "");
+            const std::string backup = prog_.root() + "/together" + std::to_string(i) + "/" + DatedBackupName();
+            EXPECT_TRUE(Exists(backup) && ReadFile(backup) == SqliteFileBytes("target database")) << backup;
+        }
+        const std::string now = ReadFile(First());
+        EXPECT_TRUE(now == Latin1First(target_) || now == "\xEF\xBB\xBF" + Utf8Of(target_)) << now;
+    }
 }
 
 TEST_F(Redirection, IniFileLockedByAWriter) {

@@ -10,8 +10,8 @@
 
 namespace tunox::test {
 
-ProgramDir::ProgramDir(std::string exeName)
-    : dir_(temp_.File("prog")), home_(temp_.File("home")), exe_(dir_ + "/" + exeName) {
+ProgramDir::ProgramDir(std::string exeName, std::string_view folderName)
+    : dir_(temp_.File(folderName)), home_(temp_.File("home")), exe_(dir_ + "/" + exeName) {
     // Readable for an unprivileged user too, for the runs that need one.
     chmod(temp_.Path().c_str(), 0755);
     MakeDirectory(dir_);

@@ -12,12 +12,12 @@
 
 namespace tunox::test {
 
-// "<temp>/prog" holding the built program (hard-linked, or copied where a
-// link is not possible) under `exeName`, with an empty home folder
+// "<temp>/<folderName>" holding the built program (hard-linked, or copied
+// where a link is not possible) under `exeName`, with an empty home folder
 // "<temp>/home" for the runs.
 class ProgramDir {
 public:
-    explicit ProgramDir(std::string exeName = "TunoxBackup");
+    explicit ProgramDir(std::string exeName = "TunoxBackup", std::string_view folderName = "prog");
 
     const std::string& dir() const { return dir_; }
     const std::string& home() const { return home_; }

@@ -81,6 +81,24 @@ TEST_F(PathResolutionTest, ValuesAreNotResolvedAgain) {
     EXPECT_EQ(ResolvePath("%TUNOX_DRIVE%"), "C:\\data");
 }
 
+TEST_F(PathResolutionTest, ProgramDirectoryIsTakenAsItIs) {
+    // The program's own folder holds characters that would be references or
+    // separators in a text the user wrote.
+    AppExeName = "/srv/b$HOME%HOME%\\x/bin/TunoxBackup";
+    SetEnv("HOME", "/home/u");
+    const std::pair<const char*, const char*> cases[] = {
+        {".", "/srv/b$HOME%HOME%\\x/bin"},
+        {"./Backup/x.sq3", "/srv/b$HOME%HOME%\\x/bin/Backup/x.sq3"},
+        {"../x", "/srv/b$HOME%HOME%\\x/x"},
+        {"../../x", "/srv/x"},
+        {"./../x", "/srv/b$HOME%HOME%\\x/x"},
+        {"./$HOME/x", "/srv/b$HOME%HOME%\\x/bin//home/u/x"},
+        {"../%HOME%", "/srv/b$HOME%HOME%\\x//home/u"},
+        {"x.sq3", "/srv/b$HOME%HOME%\\x/bin/x.sq3"},
+    };
+    for (const auto& [input, expected] : cases) EXPECT_EQ(ResolvePath(input), expected) << "input: " << input;
+}
+
 TEST(ExpandEnvVarsTest, OnePassOverAnExplicitEnvironment) {
     // A reference that a value brings in is replaced only when its variable
     // comes later in the walk.
