@@ -10,8 +10,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 #include "support/mssql_source.h"
 #include "support/program_run.h"

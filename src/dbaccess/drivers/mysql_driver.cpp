@@ -59,21 +59,22 @@ struct MySession : StreamingSession {
     // Every statement call waits under the read timeout.
     void StartReading() { StartWait(readTimeout, "read_timeout"); }
     // The connection's last error, with its number as the code.
-    EDatabaseError ConnectionError() const {
-        const unsigned int number = api->errnum(mysql);
-        std::string message = ErrorText(number, api->error(mysql));
+    EDatabaseError ConnectionError() const { return Error(api->errnum(mysql), api->error(mysql)); }
+    // The client library notes some errors of a statement on the connection
+    // alone: a server error or a lost connection while its rows stream in.
+    EDatabaseError StatementError(MYSQL_STMT* stmt) const {
+        if (const unsigned int number = api->stmt_errno(stmt); number != 0) return Error(number, api->stmt_error(stmt));
+        return ConnectionError();
+    }
+    // An error as reported; a lost connection once the wait's limit has
+    // passed is named as the limit, wherever the library noted it.
+    EDatabaseError Error(unsigned int number, const char* text) const {
+        std::string message = ErrorText(number, text);
         constexpr unsigned int kServerLost = 2013;  // CR_SERVER_LOST
         if (number == kServerLost && wait.seconds > 0 &&
             std::chrono::steady_clock::now() - wait.start >= std::chrono::seconds(wait.seconds))
             message = InactivityTimeoutMessage(static_cast<int>(wait.seconds), wait.property) + "; " + message;
         return EDatabaseError(message, static_cast<int>(number));
-    }
-    // The client library notes some errors of a statement on the connection
-    // alone: a server error or a lost connection while its rows stream in.
-    EDatabaseError StatementError(MYSQL_STMT* stmt) const {
-        if (const unsigned int number = api->stmt_errno(stmt); number != 0)
-            return EDatabaseError(ErrorText(number, api->stmt_error(stmt)), static_cast<int>(number));
-        return ConnectionError();
     }
     [[noreturn]] void Fail() const { throw ConnectionError(); }
 };
