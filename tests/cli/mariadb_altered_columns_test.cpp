@@ -108,8 +108,8 @@ TEST_F(MariaDbAlteredColumns, UnsignedBeyondTheSignedRangeFailsTheRunNamingIt) {
         const auto source = Source({c.altered});
         const RunResult result = RunBackup(ini_, backup_, {}, source->Access().password);
         EXPECT_EQ(result.exitStatus, 1) << result.out;
-        EXPECT_NE(result.out.find(std::string("EDatabaseError:\nValue ") + c.shown + " of field \"" +
-                                  c.altered.column + "\" of table \"historie\" is out of the 64-bit range"),
+        EXPECT_NE(result.out.find(std::string("EDatabaseError:\nValue ") + c.shown + " of field \"" + c.altered.column +
+                                  "\" of table \"historie\" is out of the 64-bit range"),
                   std::string::npos)
             << result.out;
         EXPECT_FALSE(BackupLeftBehind(backup_));
