@@ -56,7 +56,6 @@ struct MysqlApi {
     decltype(&::mysql_stmt_errno) stmt_errno;
     decltype(&::mysql_get_server_info) get_server_info;
     decltype(&::mysql_thread_id) thread_id;
-    decltype(&::mysql_field_count) field_count;
 };
 
 }  // namespace tunox

@@ -1,6 +1,5 @@
 #include "dbaccess/drivers/mysql_driver.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -396,7 +395,7 @@ private:
         for (;;) {
             if (MYSQL_RES* result = api.store_result(mysql))
                 api.free_result(result);
-            else if (api.field_count(mysql) != 0)
+            else if (api.errnum(mysql) != 0)
                 session_->Fail();  // rows came, but could not be read
             else
                 rows = static_cast<std::int64_t>(api.affected_rows(mysql));
