@@ -35,14 +35,22 @@ TEST(MysqlColumnKind, FollowsTypeFlagsAndCharacterSet) {
         unsigned int charset;
         TFieldType kind;
     } cases[] = {
-        {MYSQL_TYPE_LONG, 0, 63, ftInteger},       {MYSQL_TYPE_LONG, UNSIGNED_FLAG, 63, ftLargeint},
-        {MYSQL_TYPE_LONGLONG, 0, 63, ftLargeint},  {MYSQL_TYPE_DOUBLE, 0, 63, ftFloat},
-        {MYSQL_TYPE_NEWDECIMAL, 0, 63, ftFMTBcd},  {MYSQL_TYPE_BIT, UNSIGNED_FLAG, 63, ftLargeint},
-        {MYSQL_TYPE_VAR_STRING, 0, 45, ftString},  {MYSQL_TYPE_VAR_STRING, 0, 63, ftBytes},
-        {MYSQL_TYPE_BLOB, 0, 45, ftMemo},          {MYSQL_TYPE_BLOB, 0, 63, ftBlob},
-        {MYSQL_TYPE_DATE, 0, 63, ftDate},          {MYSQL_TYPE_DATETIME, 0, 63, ftDateTime},
-        {MYSQL_TYPE_TIMESTAMP, 0, 63, ftDateTime}, {MYSQL_TYPE_TIME, 0, 63, ftTime},
-        {MYSQL_TYPE_JSON, 0, 45, ftMemo},          {MYSQL_TYPE_STRING, ENUM_FLAG, 63, ftString},
+        {MYSQL_TYPE_LONG, 0, 63, ftInteger},
+        {MYSQL_TYPE_LONG, UNSIGNED_FLAG, 63, ftLargeint},
+        {MYSQL_TYPE_LONGLONG, 0, 63, ftLargeint},
+        {MYSQL_TYPE_DOUBLE, 0, 63, ftFloat},
+        {MYSQL_TYPE_NEWDECIMAL, 0, 63, ftFMTBcd},
+        {MYSQL_TYPE_BIT, UNSIGNED_FLAG, 63, ftLargeint},  // the number its bits make
+        {MYSQL_TYPE_VAR_STRING, 0, 45, ftString},
+        {MYSQL_TYPE_VAR_STRING, 0, 63, ftBytes},
+        {MYSQL_TYPE_BLOB, 0, 45, ftMemo},
+        {MYSQL_TYPE_BLOB, 0, 63, ftBlob},
+        {MYSQL_TYPE_DATE, 0, 63, ftDate},
+        {MYSQL_TYPE_DATETIME, 0, 63, ftDateTime},
+        {MYSQL_TYPE_TIMESTAMP, 0, 63, ftDateTime},
+        {MYSQL_TYPE_TIME, 0, 63, ftTime},
+        {MYSQL_TYPE_JSON, 0, 45, ftMemo},
+        {MYSQL_TYPE_STRING, ENUM_FLAG, 63, ftString},
     };
     for (const auto& c : cases) EXPECT_EQ(MysqlColumnKind(c.type, c.flags, c.charset), c.kind) << c.type;
 }
