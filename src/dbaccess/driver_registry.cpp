@@ -6,10 +6,14 @@
 #include "dbaccess/drivers/mysql_driver.h"
 #include "dbaccess/drivers/postgresql_driver.h"
 #include "dbaccess/drivers/sqlite_driver.h"
+#include "util/interruption.h"
 
 namespace tunox {
 
 std::unique_ptr<DriverConnection> OpenDriverConnection(const TZConnection& connection) {
+    // A client library may change signal dispositions when it loads,
+    // initialises or connects; the program's own handlers must stay.
+    const SignalDispositionsKept signalHandlers;
     switch (DriverKindOfProtocol(connection.Protocol)) {
         case DriverKind::Sqlite:
             return OpenSqliteConnection(connection);

@@ -12,6 +12,8 @@
 // answering) is not cut short by this; the driver's own timeouts end it, and
 // the run stops at the next check after that.
 
+#include <signal.h>
+
 #include <string>
 
 #include "util/exception.h"
@@ -20,6 +22,21 @@ namespace tunox {
 
 // Installs the handlers described above. Called once, before the run.
 void InstallInterruptionHandlers();
+
+// Keeps the dispositions of the signals above across a client library's
+// loading, initialisation and connect: the MySQL/MariaDB client library sets
+// SIGPIPE to be ignored when it initialises, which would let a closed output
+// pipe go unnoticed. Saved on construction, put back on destruction.
+class SignalDispositionsKept {
+public:
+    SignalDispositionsKept();
+    ~SignalDispositionsKept();
+    SignalDispositionsKept(const SignalDispositionsKept&) = delete;
+    SignalDispositionsKept& operator=(const SignalDispositionsKept&) = delete;
+
+private:
+    struct sigaction saved_[5];
+};
 
 // The signal that interrupted the run, or 0 while none has come.
 int InterruptingSignal();

@@ -83,14 +83,19 @@ TEST_P(ServerTimeouts, ServerSilentInTheMiddleOfAResultFailsTheBackupWithinItsLi
     }
     const std::string marker =
         GetParam() == Server::PostgreSQL ? "SELECT * FROM \"historie\"" : "SELECT * FROM historie";
-    const StallingProxy proxy(access_.port, marker, 64 * 1024);
-    WriteIni(database.Name(), proxy.Port());
-    const RunResult result = TimedBackup();
-    EXPECT_TRUE(proxy.Stalled()) << result.out;
-    EXPECT_NE(result.out.find("\nException at "), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("EDatabaseError:\nTimeout: the server sent nothing for 2 seconds (read_timeout)"),
-              std::string::npos)
-        << result.out;
+    // The silence begins while the statement is prepared, as its first
+    // rows come, and well into them: each read that the limit ends says so.
+    for (const std::size_t budget : {500, 5000, 64 * 1024}) {
+        SCOPED_TRACE("silent after " + std::to_string(budget) + " bytes");
+        const StallingProxy proxy(access_.port, marker, budget);
+        WriteIni(database.Name(), proxy.Port());
+        const RunResult result = TimedBackup();
+        EXPECT_TRUE(proxy.Stalled()) << result.out;
+        EXPECT_NE(result.out.find("\nException at "), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("EDatabaseError:\nTimeout: the server sent nothing for 2 seconds (read_timeout)"),
+                  std::string::npos)
+            << result.out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerTimeouts, ::testing::Values(Server::MariaDB, Server::PostgreSQL),

@@ -39,7 +39,8 @@ TEST(MysqlColumnKind, FollowsTypeFlagsAndCharacterSet) {
         {MYSQL_TYPE_LONG, UNSIGNED_FLAG, 63, ftLargeint},
         {MYSQL_TYPE_LONGLONG, 0, 63, ftLargeint},
         {MYSQL_TYPE_DOUBLE, 0, 63, ftFloat},
-        {MYSQL_TYPE_NEWDECIMAL, 0, 63, ftFloat},
+        {MYSQL_TYPE_NEWDECIMAL, 0, 63, ftFMTBcd},
+        {MYSQL_TYPE_BIT, UNSIGNED_FLAG, 63, ftLargeint},  // the number its bits make
         {MYSQL_TYPE_VAR_STRING, 0, 45, ftString},
         {MYSQL_TYPE_VAR_STRING, 0, 63, ftBytes},
         {MYSQL_TYPE_BLOB, 0, 45, ftMemo},

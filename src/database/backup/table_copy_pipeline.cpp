@@ -7,6 +7,7 @@
 #include "database/backup/table_copy.h"
 #include "dbaccess/database_error.h"
 #include "dbaccess/field_value_access.h"
+#include "util/interruption.h"
 #include "util/text.h"
 
 namespace tunox {
@@ -149,6 +150,10 @@ void TableCopyPipeline::WriteNextTable(TZQuery& backup, const std::string& table
     ++nextTable_;
     OpenBackupTable(backup, table);
     for (;;) {
+        // SQLite's progress handler counts statement steps, and a table of
+        // few large rows takes many seconds to reach its next count: the
+        // writer looks for a signal before each batch as well.
+        ThrowIfInterrupted();
         std::optional<CopyBatch> batch = queue_.Pop();
         if (!batch) RaiseReadFailure();
         const std::size_t columns = batch->rows == 0 ? 0 : batch->values.size() / batch->rows;

@@ -38,6 +38,7 @@ MysqlApi::MysqlApi(std::unique_ptr<SharedLibrary> loaded) : library(std::move(lo
     l.Load(stmt_error, "mysql_stmt_error");
     l.Load(stmt_errno, "mysql_stmt_errno");
     l.Load(get_server_info, "mysql_get_server_info");
+    l.Load(thread_id, "mysql_thread_id");
     if (server_init(0, nullptr, nullptr) != 0)
         throw EDatabaseError("The client library \"" + library->File() + "\" could not be initialised");
 }

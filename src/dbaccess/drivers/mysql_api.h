@@ -55,6 +55,7 @@ struct MysqlApi {
     decltype(&::mysql_stmt_error) stmt_error;
     decltype(&::mysql_stmt_errno) stmt_errno;
     decltype(&::mysql_get_server_info) get_server_info;
+    decltype(&::mysql_thread_id) thread_id;
 };
 
 }  // namespace tunox

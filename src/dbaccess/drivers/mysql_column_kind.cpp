@@ -18,9 +18,12 @@ TFieldType MysqlColumnKind(int protocolType, unsigned int flags, unsigned int ch
             return ftLargeint;
         case MYSQL_TYPE_FLOAT:
         case MYSQL_TYPE_DOUBLE:
+            return ftFloat;
+        // The server's decimal text, exact to its last digit: no double
+        // holds 65 digits.
         case MYSQL_TYPE_DECIMAL:
         case MYSQL_TYPE_NEWDECIMAL:
-            return ftFloat;
+            return ftFMTBcd;
         case MYSQL_TYPE_DATE:
         case MYSQL_TYPE_NEWDATE:
             return ftDate;
@@ -39,7 +42,7 @@ TFieldType MysqlColumnKind(int protocolType, unsigned int flags, unsigned int ch
         case MYSQL_TYPE_JSON:
             return ftMemo;
         case MYSQL_TYPE_BIT:
-            return ftBytes;
+            return ftLargeint;  // BIT(1) to BIT(64): the number its bits make
         case MYSQL_TYPE_VARCHAR:
         case MYSQL_TYPE_VAR_STRING:
         case MYSQL_TYPE_STRING:

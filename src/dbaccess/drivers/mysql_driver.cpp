@@ -1,8 +1,8 @@
 #include "dbaccess/drivers/mysql_driver.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "dbaccess/connection.h"
@@ -12,6 +12,7 @@
 #include "dbaccess/drivers/key_columns.h"
 #include "dbaccess/drivers/mysql_api.h"
 #include "dbaccess/drivers/mysql_column_kind.h"
+#include "dbaccess/drivers/mysql_login.h"
 #include "dbaccess/drivers/mysql_time_value.h"
 #include "dbaccess/drivers/sql_text.h"
 #include "dbaccess/drivers/streaming_result.h"
@@ -45,8 +46,12 @@ struct ServerWait {
 // and their results. The protocol carries one command at a time: the
 // result still arriving is read ahead (MakeReady) before another is sent.
 struct MySession : StreamingSession {
+    explicit MySession(const TZConnection& settings) : login(settings) {}
+
     std::shared_ptr<const MysqlApi> api;
+    MysqlLogin login;
     MYSQL* mysql = nullptr;
+    unsigned long threadId = 0;  // the server's id of this connection, for KILL QUERY
     unsigned int readTimeout = kDefaultInactivityTimeoutSeconds;
     ServerWait wait;
 
@@ -59,21 +64,22 @@ struct MySession : StreamingSession {
     // Every statement call waits under the read timeout.
     void StartReading() { StartWait(readTimeout, "read_timeout"); }
     // The connection's last error, with its number as the code.
-    EDatabaseError ConnectionError() const {
-        const unsigned int number = api->errnum(mysql);
-        std::string message = ErrorText(number, api->error(mysql));
+    EDatabaseError ConnectionError() const { return Error(api->errnum(mysql), api->error(mysql)); }
+    // The client library notes some errors of a statement on the connection
+    // alone: a server error or a lost connection while its rows stream in.
+    EDatabaseError StatementError(MYSQL_STMT* stmt) const {
+        if (const unsigned int number = api->stmt_errno(stmt); number != 0) return Error(number, api->stmt_error(stmt));
+        return ConnectionError();
+    }
+    // An error as reported; a lost connection once the wait's limit has
+    // passed is named as the limit, wherever the library noted it.
+    EDatabaseError Error(unsigned int number, const char* text) const {
+        std::string message = ErrorText(number, text);
         constexpr unsigned int kServerLost = 2013;  // CR_SERVER_LOST
         if (number == kServerLost && wait.seconds > 0 &&
             std::chrono::steady_clock::now() - wait.start >= std::chrono::seconds(wait.seconds))
             message = InactivityTimeoutMessage(static_cast<int>(wait.seconds), wait.property) + "; " + message;
         return EDatabaseError(message, static_cast<int>(number));
-    }
-    // The client library notes some errors of a statement on the connection
-    // alone: a server error or a lost connection while its rows stream in.
-    EDatabaseError StatementError(MYSQL_STMT* stmt) const {
-        if (const unsigned int number = api->stmt_errno(stmt); number != 0)
-            return EDatabaseError(ErrorText(number, api->stmt_error(stmt)), static_cast<int>(number));
-        return ConnectionError();
     }
     [[noreturn]] void Fail() const { throw ConnectionError(); }
 };
@@ -87,10 +93,11 @@ struct TimeBuffer {
 };
 
 // How each result column is fetched in the binary protocol.
-enum class Fetched { Integer, Unsigned, Double, Decimal, Time, Text, Bytes };
+enum class Fetched { Integer, Unsigned, Bits, Double, Time, Text, Bytes };
 
 struct ColumnBuffer {
     Fetched fetched = Fetched::Text;
+    std::string name, table;  // for the message about a value that cannot be held
     MysqlTimeColumn timeColumn;
     std::int64_t integer = 0;
     double number = 0;
@@ -119,16 +126,15 @@ public:
             const MYSQL_FIELD& field = fields[i];
             columns_.push_back({std::string(field.name, field.name_length),
                                 MysqlColumnKind(field.type, field.flags, field.charsetnr)});
+            buffers_[i].name = columns_.back().name;
+            buffers_[i].table.assign(field.org_table != nullptr ? field.org_table : "", field.org_table_length);
             SetUpColumn(field, columns_.back().type, buffers_[i], binds_[i]);
         }
         if (api.stmt_bind_result(stmt_, binds_.data()) != 0) Fail();
         StartStreaming();
     }
 
-    ~MyResult() override {
-        // Frees the rest of the rows and the statement's result on the server side.
-        Finish();
-    }
+    ~MyResult() override { GiveUp(); }
 
 private:
     static void SetUpColumn(const MYSQL_FIELD& field, TFieldType kind, ColumnBuffer& b, MYSQL_BIND& bind) {
@@ -168,11 +174,11 @@ private:
                 bind.buffer_length = sizeof b.time;
                 return;
             default:
-                b.fetched = field.type == MYSQL_TYPE_DECIMAL || field.type == MYSQL_TYPE_NEWDECIMAL ? Fetched::Decimal
-                            : kind == ftBlob || kind == ftBytes                                     ? Fetched::Bytes
-                                                                                                    : Fetched::Text;
-                // Holds short values; a longer one is fetched again, a
-                // decimal into this buffer, a text or bytes into its field.
+                b.fetched = field.type == MYSQL_TYPE_BIT        ? Fetched::Bits
+                            : kind == ftBlob || kind == ftBytes ? Fetched::Bytes
+                                                                : Fetched::Text;
+                // Holds short values; a longer one is fetched again into
+                // its field. Bits and decimals always fit.
                 b.bytes.resize(256);
                 bind.buffer_type = MYSQL_TYPE_STRING;
                 bind.buffer = b.bytes.data();
@@ -194,7 +200,6 @@ private:
             Finish();
             throw failure;
         }
-        bool rebind = false;
         for (std::size_t i = 0; i < row.size(); ++i) {
             ColumnBuffer& b = buffers_[i];
             FieldValue& value = *row[i];
@@ -202,13 +207,25 @@ private:
                 value.SetNull();
                 continue;
             }
+            // A value the library could not put into its buffer unchanged;
+            // texts and bytes longer than theirs are fetched again below.
+            if (b.error != 0 && b.fetched != Fetched::Text && b.fetched != Fetched::Bytes)
+                FailValue(b, "A value", "cannot be read without change");
             switch (b.fetched) {
                 case Fetched::Integer:
                     value.SetInteger(b.integer);
                     break;
                 case Fetched::Unsigned:
-                    value.SetInteger(b.integer);
+                    SetUnsigned(b, static_cast<std::uint64_t>(b.integer), value);
                     break;
+                case Fetched::Bits: {
+                    // Big-endian bytes, at most eight (BIT(64)).
+                    std::uint64_t bits = 0;
+                    for (std::size_t k = 0; k < b.length && k < b.bytes.size(); ++k)
+                        bits = bits << 8 | static_cast<unsigned char>(b.bytes[k]);
+                    SetUnsigned(b, bits, value);
+                    break;
+                }
                 case Fetched::Double:
                     value.SetFloat(b.number);
                     break;
@@ -229,32 +246,41 @@ private:
                         if (api.stmt_fetch_column(stmt_, &bind, static_cast<unsigned int>(i), 0) != 0) Fail();
                         break;
                     }
-                    [[fallthrough]];
-                case Fetched::Decimal: {
-                    if (b.length > b.bytes.size()) {
-                        b.bytes.resize(b.length);
-                        MYSQL_BIND& bind = binds_[i];
-                        bind.buffer = b.bytes.data();
-                        bind.buffer_length = b.bytes.size();
-                        if (api.stmt_fetch_column(stmt_, &bind, static_cast<unsigned int>(i), 0) != 0) Fail();
-                        rebind = true;
-                    }
                     const std::string_view data(b.bytes.data(), b.length);
-                    if (b.fetched == Fetched::Decimal) {
-                        double number = 0;
-                        std::from_chars(data.data(), data.data() + data.size(), number);
-                        value.SetFloat(number);
-                    } else if (b.fetched == Fetched::Bytes) {
+                    if (b.fetched == Fetched::Bytes)
                         value.SetBytes(data);
-                    } else {
+                    else
                         value.SetText(data);
-                    }
                     break;
-                }
             }
         }
-        if (rebind && api.stmt_bind_result(stmt_, binds_.data()) != 0) Fail();
         return true;
+    }
+
+    // An unsigned value above the largest signed 64-bit integer has no
+    // exact form in a field; it stops the read rather than turning negative.
+    void SetUnsigned(const ColumnBuffer& b, std::uint64_t number, FieldValue& value) {
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            FailValue(b, "Value " + std::to_string(number), "is out of the 64-bit range");
+        value.SetInteger(static_cast<std::int64_t>(number));
+    }
+
+    // A failure of one value ends the read of the whole result.
+    [[noreturn]] void FailValue(const ColumnBuffer& b, const std::string& value, const char* problem) {
+        GiveUp();
+        throw EDatabaseError(value + " of field \"" + b.name + "\" of table \"" + b.table + "\" " + problem);
+    }
+
+    // Ends the result before its last row. The server would go on sending
+    // the rest of the table, which the client library reads to the end
+    // before the connection takes another command: a large table would
+    // hold a stopped run for as long as reading it takes. The statement is
+    // cancelled on the server instead, and only what is already under way
+    // is read. When the cancel cannot be sent, the rows are read off as
+    // before; the connection stays usable either way.
+    void GiveUp() noexcept {
+        if (!Ended()) WithoutThrowing([this] { KillQuery(*session_->api, session_->login, session_->threadId); });
+        Finish();
     }
 
     void Finish() {
@@ -264,9 +290,10 @@ private:
         End();
     }
 
+    // A failure of the client library while the rest of the rows still come.
     [[noreturn]] void Fail() {
         const EDatabaseError failure = session_->StatementError(stmt_);
-        Finish();
+        GiveUp();
         throw failure;
     }
 
@@ -368,6 +395,8 @@ private:
         for (;;) {
             if (MYSQL_RES* result = api.store_result(mysql))
                 api.free_result(result);
+            else if (api.errnum(mysql) != 0)
+                session_->Fail();  // rows came, but could not be read
             else
                 rows = static_cast<std::int64_t>(api.affected_rows(mysql));
             const int next = api.next_result(mysql);
@@ -452,64 +481,18 @@ private:
     std::vector<unsigned long> lengths_;
 };
 
-// "utf8" is MySQL's three-byte subset; the four-byte form carries every
-// character, also those (emoji and the like) that the smaller one loses.
-std::string CharacterSetOf(const std::string& codepage) {
-    const std::string lower = LowerCaseAscii(codepage);
-    if (lower.empty() || lower == "utf8" || lower == "utf-8") return "utf8mb4";
-    return codepage;
-}
-
 class MyConnection : public DriverConnection {
 public:
-    explicit MyConnection(const TZConnection& settings) : session_(std::make_shared<MySession>()) {
+    explicit MyConnection(const TZConnection& settings) : session_(std::make_shared<MySession>(settings)) {
         session_->api = AcquireClientApi<MysqlApi>(settings.LibraryLocation, DriverKind::MySql);
         const MysqlApi& api = *session_->api;
         session_->mysql = api.init(nullptr);
-        MYSQL* mysql = session_->mysql;
-        if (mysql == nullptr) throw EDatabaseError("The MySQL client library could not allocate a connection");
-
-        const std::string charset = CharacterSetOf(settings.ClientCodepage);
-        api.options(mysql, MYSQL_SET_CHARSET_NAME, charset.c_str());
-        std::string ssl[5];  // key, cert, ca, capath, cipher
-        bool useSsl = false;
-        // The client library waits for ever by default; each limit can be
-        // set through a property (0: no limit).
-        unsigned int connectTimeout = kDefaultConnectTimeoutSeconds;
-        unsigned int readTimeout = kDefaultInactivityTimeoutSeconds;
-        unsigned int writeTimeout = kDefaultInactivityTimeoutSeconds;
-        for (int i = 0; i < settings.Properties.Count(); ++i) {
-            const std::string name = LowerCaseAscii(Trim(settings.Properties.Name(i)));
-            const std::string value = settings.Properties.ValueFromIndex(i);
-            const auto seconds = [&](int fallback) { return static_cast<unsigned int>(TimeoutValue(value, fallback)); };
-            if (name == "connect_timeout" || name == "mysql_opt_connect_timeout" || name == "timeout")
-                connectTimeout = seconds(kDefaultConnectTimeoutSeconds);
-            else if (name == "read_timeout" || name == "mysql_opt_read_timeout")
-                readTimeout = seconds(kDefaultInactivityTimeoutSeconds);
-            else if (name == "write_timeout" || name == "mysql_opt_write_timeout")
-                writeTimeout = seconds(kDefaultInactivityTimeoutSeconds);
-            else if (const int slot = SslSlot(name); slot >= 0) {
-                ssl[slot] = value;
-                useSsl = true;
-            }
-        }
-        api.options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
-        api.options(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
-        session_->readTimeout = readTimeout;
-        api.options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
-        if (useSsl && api.ssl_set != nullptr) {
-            const auto opt = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-            api.ssl_set(mysql, opt(ssl[0]), opt(ssl[1]), opt(ssl[2]), opt(ssl[3]), opt(ssl[4]));
-        }
-
-        const auto opt = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-        // CLIENT_FOUND_ROWS: an UPDATE counts the rows it matched, so an edit
-        // that writes the values a row already has still changes one row.
-        session_->StartWait(connectTimeout, "connect_timeout");
-        if (api.real_connect(mysql, opt(settings.HostName), opt(settings.User), settings.Password.c_str(),
-                             opt(settings.Database), static_cast<unsigned int>(settings.Port), nullptr,
-                             CLIENT_FOUND_ROWS | CLIENT_MULTI_RESULTS) == nullptr)
-            session_->Fail();
+        if (session_->mysql == nullptr)
+            throw EDatabaseError("The MySQL client library could not allocate a connection");
+        session_->readTimeout = session_->login.readTimeout;
+        session_->StartWait(session_->login.connectTimeout, "connect_timeout");
+        if (!session_->login.Connect(api, session_->mysql, true)) session_->Fail();
+        session_->threadId = api.thread_id(session_->mysql);
     }
 
     PlaceholderStyle Placeholders() const override { return PlaceholderStyle::Question; }
@@ -544,13 +527,6 @@ public:
     }
 
 private:
-    static int SslSlot(const std::string& name) {
-        const char* names[] = {"ssl_key", "ssl_cert", "ssl_ca", "ssl_capath", "ssl_cipher"};
-        for (int i = 0; i < 5; ++i)
-            if (name == names[i] || name == std::string("mysql_") + names[i]) return i;
-        return -1;
-    }
-
     Session session_;
 };
 
