@@ -8,6 +8,7 @@
 #include "support/backup_run.h"
 #include "support/query_helpers.h"
 #include "support/raw_sqlite.h"
+#include "support/scoped_env.h"
 #include "support/server_source.h"
 #include "support/source_content.h"
 #include "support/temp_directory.h"
@@ -45,6 +46,33 @@ TEST(PostgresSessionSettings, DatabaseDefaultsForValueFormsLeaveTheBackupAsItWas
 
         RawSqlite stored(backup);
         for (const TableRows& table : tables) EXPECT_EQ(FirstStoredDifference(stored, table, Server::PostgreSQL), "");
+    }
+}
+
+// A column changed to timestamptz holds instants: the database's TimeZone,
+// in which the server writes them, must not move them in the backup.
+TEST(PostgresSessionSettings, DatabaseTimeZoneLeavesInstantsWhereTheyAre) {
+    const ServerAccess access = ServerFromEnvironment(Server::PostgreSQL);
+    const ScratchDatabase database(access, "timezone");
+    auto connection = database.Connect();
+    BuildSourceSchema(*connection, Server::PostgreSQL, false);
+    FillSource(*connection, Server::PostgreSQL, false);
+    TZQuery query(connection.get());
+    Exec(query, "ALTER TABLE bauteilbewegung ALTER COLUMN datum TYPE timestamptz");
+    Exec(query, "UPDATE bauteilbewegung SET datum = '2024-02-29 23:59:58.5+00'");
+
+    const ScopedEnv localZone("TZ", "Europe/Berlin");
+    for (const char* zone : {"UTC", "Asia/Tokyo", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        Exec(query, "ALTER DATABASE " + database.Name() + " SET timezone = '" + zone + "'");
+        TempDirectory dir;
+        const std::string ini = dir.File("Tunox.ini"), backup = dir.File("backup.sq3");
+        database.WriteIniFile(ini);
+        const RunResult result = RunBackup(ini, backup, {}, access.password);
+        ASSERT_EQ(result.exitStatus, 0) << result.out;
+        RawSqlite stored(backup);
+        EXPECT_EQ(stored.Texts("SELECT DISTINCT Datum FROM bauteilbewegung"),
+                  std::vector<std::string>{"2024-03-01 00:59:58.500"});
     }
 }
 

@@ -10,7 +10,7 @@ namespace tunox::test {
 // The mark that scripts/test.sh looks for in a failed test's output.
 inline constexpr const char* kServerUseMark = "[ server   ] this test reaches a database server";
 
-// Prints the mark, once per process.
+// Prints the mark on standard error, once per process.
 void NoteServerUse();
 
 }  // namespace tunox::test

@@ -12,6 +12,7 @@
 #include "dbaccess/drivers/postgresql_values.h"
 #include "dbaccess/drivers/sqlite_column_kind.h"
 #include "dbaccess/drivers/value_text.h"
+#include "support/scoped_env.h"
 #include "util/date_time_number.h"
 
 namespace tunox {
@@ -131,10 +132,6 @@ TEST(PostgresValues, TextFormsBecomeExactValues) {
     EXPECT_EQ(v.text, "");
     ReadPostgresText(1114, "2024-02-29 23:59:58.9994", v);
     EXPECT_EQ(v.number, EncodeDateTime({2024, 2, 29, 23, 59, 58, 999}));
-    ReadPostgresText(1184, "2024-02-29 23:59:58.5+01", v);
-    EXPECT_EQ(v.number, EncodeDateTime({2024, 2, 29, 23, 59, 58, 500}));
-    ReadPostgresText(1184, "2024-02-29 23:59:58-05:30", v);
-    EXPECT_EQ(v.number, EncodeDateTime({2024, 2, 29, 23, 59, 58, 0}));
     ReadPostgresText(1082, "1999-12-31", v);
     EXPECT_EQ(v.number, EncodeDateTime({1999, 12, 31}));
     ReadPostgresText(1082, "infinity", v);
@@ -144,6 +141,29 @@ TEST(PostgresValues, TextFormsBecomeExactValues) {
     ReadPostgresText(1043, "", v);
     EXPECT_EQ(v.kind, FieldValue::Text);
     EXPECT_EQ(v.text, "");
+}
+
+// A timestamp with time zone is one instant, whatever zone the server wrote
+// it in: it becomes the run's local time.
+TEST(PostgresValues, TimestampWithZoneIsTheInstantInLocalTime) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2024-02-29 23:59:58.5+01", "2024-02-29 23:59:58.500"},
+        {"2024-02-29 23:59:58-05:30", "2024-03-01 06:29:58.000"},
+        {"2024-07-01 12:00:00+09", "2024-07-01 05:00:00.000"},  // summer time in Berlin
+        {"1969-12-31 23:59:59.9995+00", "1970-01-01 01:00:00.000"},
+        {"2024-07-01 12:00:00+00:53:28", "2024-07-01 13:06:32.000"},
+    };
+    {
+        const test::ScopedEnv zone("TZ", "Europe/Berlin");
+        tzset();
+        FieldValue v;
+        for (const auto& [text, local] : cases) {
+            ReadPostgresText(1184, text, v);
+            ASSERT_EQ(v.kind, FieldValue::Float) << text;
+            EXPECT_EQ(FormatDateTimeText(v.number), local) << text;
+        }
+    }
+    tzset();  // the process's own zone again
 }
 
 // Dates and times that the calendar cannot hold stay the server's text;

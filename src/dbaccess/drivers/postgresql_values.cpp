@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 #include "util/date_time_number.h"
@@ -81,10 +82,52 @@ std::string_view WithoutZone(std::string_view text) {
     return text.substr(0, sign);
 }
 
+// The offset in seconds east of UTC of a zone suffix ("+01", "-05:30",
+// "+00:53:28"); false when it is none.
+bool ZoneOffsetSeconds(std::string_view zone, long& seconds) {
+    if (zone.size() < 3 || (zone[0] != '+' && zone[0] != '-')) return false;
+    long parts[3] = {0, 0, 0};
+    std::size_t part = 0;
+    for (std::size_t i = 1; i < zone.size(); ++i) {
+        if (zone[i] == ':') {
+            if (++part > 2) return false;
+        } else if (zone[i] >= '0' && zone[i] <= '9') {
+            parts[part] = parts[part] * 10 + (zone[i] - '0');
+        } else {
+            return false;
+        }
+    }
+    seconds = (zone[0] == '-' ? -1 : 1) * (parts[0] * 3600 + parts[1] * 60 + parts[2]);
+    return true;
+}
+
+// A timestamptz names an instant: the wall clock of whatever zone the
+// server's session writes in, with that zone's offset. It is stored as the
+// run's local time, as every date-time number is, so that the server's
+// TimeZone setting does not change the backup.
+bool ReadInstant(std::string_view text, FieldValue& value) {
+    const std::string_view wall = WithoutZone(text);
+    long offset = 0;
+    double number = 0;
+    if (wall.size() == text.size() || !ZoneOffsetSeconds(text.substr(wall.size()), offset) ||
+        !ParseDateTimeText(wall, number))
+        return false;
+    constexpr double kUnixEpochDays = 25569;  // 1970-01-01 as a date-time number
+    const long long utcMilliseconds = std::llround((number - kUnixEpochDays) * 86'400'000.0) - offset * 1000LL;
+    const long long seconds = utcMilliseconds >= 0 ? utcMilliseconds / 1000 : -((999 - utcMilliseconds) / 1000);
+    const long long milliseconds = utcMilliseconds - seconds * 1000;
+    const double local =
+        UnixTimeToDateTime(static_cast<std::time_t>(seconds), static_cast<long>(milliseconds) * 1'000'000);
+    if (DecodeDateTime(local).year > 9999) return false;
+    value.SetFloat(local);
+    return true;
+}
+
 void ReadDateTime(PgOid type, std::string_view text, FieldValue& value) {
     // A BC date ends in " BC", after the zone of a timestamptz: without
     // its zone it would read as the same day after Christ.
     if (text.ends_with(" BC")) return value.SetText(text);
+    if (type == kTimestamptz && ReadInstant(text, value)) return;
     double number = 0;
     std::string_view plain = (type == kTimestamptz || type == kTimetz) ? WithoutZone(text) : text;
     if (type == kTime || type == kTimetz) {
