@@ -39,18 +39,8 @@ class BackupFolderGone : public ::testing::TestWithParam<Server> {};
 TEST_P(BackupFolderGone, DuringAServerBackupFailsAndLeavesNoTemporaryFile) {
     const ServerAccess access = ServerFromEnvironment(GetParam());
     const ScratchDatabase database(access, "folder_gone");
-    {
-        auto connection = database.Connect();
-        BuildSourceSchema(*connection, GetParam(), false);
-        TZQuery query(connection.get());
-        // More rows than the proxy lets through before it holds the rest back.
-        Exec(query, GetParam() == Server::PostgreSQL
-                        ? "INSERT INTO historie (ID, Bezeichnung) SELECT i, repeat('x', 90) FROM generate_series(1, "
-                          "5000) i"
-                        : "INSERT INTO historie (ID, Bezeichnung) SELECT seq, REPEAT('x', 90) FROM seq_1_to_5000");
-    }
-    const std::string marker =
-        GetParam() == Server::PostgreSQL ? "SELECT * FROM \"historie\"" : "SELECT * FROM historie";
+    BuildSourceWithLongHistory(*database.Connect(), GetParam());
+    const std::string marker = HistorySelect(GetParam());
 
     struct Case {
         const char* what;

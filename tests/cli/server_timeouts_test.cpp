@@ -70,19 +70,8 @@ TEST_P(ServerTimeouts, ServerThatNeverAnswersFailsTheConnectWithinItsLimit) {
 
 TEST_P(ServerTimeouts, ServerSilentInTheMiddleOfAResultFailsTheBackupWithinItsLimit) {
     const ScratchDatabase database(access_, "silent");
-    {
-        auto connection = database.Connect();
-        BuildSourceSchema(*connection, GetParam(), false);
-        TZQuery query(connection.get());
-        // Rows enough that the answer to the copy's SELECT outgrows what
-        // the proxy lets through.
-        Exec(query, GetParam() == Server::PostgreSQL
-                        ? "INSERT INTO historie (ID, Bezeichnung) SELECT i, repeat('x', 90) FROM generate_series(1, "
-                          "5000) i"
-                        : "INSERT INTO historie (ID, Bezeichnung) SELECT seq, REPEAT('x', 90) FROM seq_1_to_5000");
-    }
-    const std::string marker =
-        GetParam() == Server::PostgreSQL ? "SELECT * FROM \"historie\"" : "SELECT * FROM historie";
+    BuildSourceWithLongHistory(*database.Connect(), GetParam());
+    const std::string marker = HistorySelect(GetParam());
     // The silence begins while the statement is prepared, as its first
     // rows come, and well into them: each read that the limit ends says so.
     for (const std::size_t budget : {500, 5000, 64 * 1024}) {

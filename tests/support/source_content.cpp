@@ -143,6 +143,18 @@ void BuildSourceSchema(TZConnection& connection, Server server, bool withMp3) {
     BuildSchema(connection, DbTypeOf(server), withMp3);
 }
 
+void BuildSourceWithLongHistory(TZConnection& connection, Server server) {
+    BuildSourceSchema(connection, server, false);
+    TZQuery query(&connection);
+    Exec(query, server == Server::PostgreSQL
+                    ? "INSERT INTO historie (ID, Bezeichnung) SELECT i, repeat('x', 90) FROM generate_series(1, 5000) i"
+                    : "INSERT INTO historie (ID, Bezeichnung) SELECT seq, REPEAT('x', 90) FROM seq_1_to_5000");
+}
+
+std::string HistorySelect(Server server) {
+    return server == Server::PostgreSQL ? "SELECT * FROM \"historie\"" : "SELECT * FROM historie";
+}
+
 void BuildParamOnly(TZConnection& connection, Server server) {
     TZQuery query(&connection);
     CreateTableParam(query, DbTypeOf(server));

@@ -23,6 +23,13 @@ void BuildSourceSchema(TZConnection& connection, Server server, bool withMp3);
 // Builds only the param table, with the version row.
 void BuildParamOnly(TZConnection& connection, Server server);
 
+// Builds the whole schema with 5,000 historie rows of about 100 bytes: more
+// than a stalling proxy lets through before it holds the rest of the copy's
+// answer back.
+void BuildSourceWithLongHistory(TZConnection& connection, Server server);
+// The beginning of the statement with which a backup reads historie.
+std::string HistorySelect(Server server);
+
 // Fills every table of the schema with the generated rows and returns them.
 std::vector<TableRows> FillSource(TZConnection& connection, Server server, bool withMp3);
 
