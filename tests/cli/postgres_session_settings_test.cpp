@@ -16,6 +16,16 @@
 namespace tunox::test {
 namespace {
 
+// Backs `database` up into `dir` through the built program; the backup's
+// path, or empty (the test failed) when the run did not exit 0.
+std::string BackUp(const ScratchDatabase& database, const ServerAccess& access, const TempDirectory& dir) {
+    const std::string ini = dir.File("Tunox.ini"), backup = dir.File("backup.sq3");
+    database.WriteIniFile(ini);
+    const RunResult result = RunBackup(ini, backup, {}, access.password);
+    EXPECT_EQ(result.exitStatus, 0) << result.out;
+    return result.exitStatus == 0 ? backup : std::string();
+}
+
 TEST(PostgresSessionSettings, DatabaseDefaultsForValueFormsLeaveTheBackupAsItWas) {
     const ServerAccess access = ServerFromEnvironment(Server::PostgreSQL);
     const std::vector<std::vector<std::string>> cases = {
@@ -39,11 +49,8 @@ TEST(PostgresSessionSettings, DatabaseDefaultsForValueFormsLeaveTheBackupAsItWas
             Exec(query, "ALTER DATABASE " + database.Name() + " SET " + setting);
 
         TempDirectory dir;
-        const std::string ini = dir.File("Tunox.ini"), backup = dir.File("backup.sq3");
-        database.WriteIniFile(ini);
-        const RunResult result = RunBackup(ini, backup, {}, access.password);
-        ASSERT_EQ(result.exitStatus, 0) << result.out;
-
+        const std::string backup = BackUp(database, access, dir);
+        if (backup.empty()) return;
         RawSqlite stored(backup);
         for (const TableRows& table : tables) EXPECT_EQ(FirstStoredDifference(stored, table, Server::PostgreSQL), "");
     }
@@ -66,10 +73,8 @@ TEST(PostgresSessionSettings, DatabaseTimeZoneLeavesInstantsWhereTheyAre) {
         SCOPED_TRACE(zone);
         Exec(query, "ALTER DATABASE " + database.Name() + " SET timezone = '" + zone + "'");
         TempDirectory dir;
-        const std::string ini = dir.File("Tunox.ini"), backup = dir.File("backup.sq3");
-        database.WriteIniFile(ini);
-        const RunResult result = RunBackup(ini, backup, {}, access.password);
-        ASSERT_EQ(result.exitStatus, 0) << result.out;
+        const std::string backup = BackUp(database, access, dir);
+        if (backup.empty()) return;
         RawSqlite stored(backup);
         EXPECT_EQ(stored.Texts("SELECT DISTINCT Datum FROM bauteilbewegung"),
                   std::vector<std::string>{"2024-03-01 00:59:58.500"});
