@@ -83,7 +83,9 @@ BackupFileLock::BackupFileLock(std::string lockFileName, bool waitBriefly) : loc
         // No link is followed, and a pipe at the name does not block the open.
         FileDescriptor fd(open(lockFileName_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
         if (!fd.valid()) {
-            unusable_ = WhyUnusable(lockFileName_, errno);
+            const int openError = errno;
+            noRoom_ = openError == ENOSPC || openError == EDQUOT;
+            unusable_ = WhyUnusable(lockFileName_, openError);
             return;
         }
         struct stat opened {};

@@ -52,6 +52,11 @@ public:
     // folder that takes no file (empty then): the run must not write
     // without its lock.
     const std::string& Unusable() const { return unusable_; }
+    // The lock file could not be made for lack of room in the folder (no
+    // space, no inode, the quota used up). Then no run holds this lock (a
+    // run's lock file is there while it holds it), and no run can make its
+    // temporary file in that folder either.
+    bool NoRoomForLockFile() const { return noRoom_; }
 
     // Whether some run holds the lock of `backupFileName` right now.
     static bool IsHeld(const std::string& backupFileName);
@@ -62,6 +67,7 @@ private:
     std::string lockFileName_;
     FileDescriptor fd_;
     bool heldByAnother_ = false;
+    bool noRoom_ = false;
     std::string unusable_;
 };
 

@@ -14,6 +14,8 @@
 #include "database/module_state.h"
 #include "util/app_path.h"
 #include "util/directories.h"
+#include "util/interruption.h"
+#include "util/sqlite_companion_files.h"
 
 namespace tunox {
 
@@ -80,25 +82,30 @@ bool IsReadOnly(const std::string& path) { return access(path.c_str(), W_OK) != 
 
 void WarnReadOnly(const std::string& path) { std::cout << "W: Cannot delete \"ReadOnly\" file: " << path << std::endl; }
 
-// Takes the file at `index` off the list and deletes it, naming it after
-// `verboseText` when verbose. A file that is gone, that another run holds
-// or that is no longer the one listed is only taken off; a read-only one is
-// warned about and answers false: it ends the pass.
+// Takes the file at `index` off the list and deletes it, with SQLite's
+// companions of it, naming it after `verboseText` when verbose. A file that
+// is gone, that another run holds or that is no longer the one listed is
+// only taken off; a read-only one is warned about and answers false: it
+// ends the pass. A run that has been interrupted deletes nothing more.
 bool TakeOffAndDelete(std::vector<TFileM>& files, std::size_t index, const std::string& folder,
                       const char* verboseText) {
     const TFileM listed = files[index];
     const std::string path = folder + listed.Name;
     files.erase(files.begin() + static_cast<std::ptrdiff_t>(index));
     if (!FileExists(path)) return true;
-    // Held until the file is gone, so that no run replaces it meanwhile.
+    // Held until the file is gone, so that no run replaces it meanwhile. A
+    // lock file that the folder has no room for is held by no run, and no
+    // run can be writing that backup there: the file goes without it, which
+    // is how a full folder gets room again.
     const BackupFileLock lock = BackupFileLock::TakeIfFree(BackupLockFileName(path));
-    if (!lock.Held() || !StillAsListed(path, listed)) return true;
+    if (!(lock.Held() || lock.NoRoomForLockFile()) || !StillAsListed(path, listed)) return true;
+    ThrowIfInterrupted();
     if (IsReadOnly(path)) {
         WarnReadOnly(path);
         return false;
     }
     if (Verbose) std::cout << verboseText << path << std::endl;
-    unlink(path.c_str());
+    if (unlink(path.c_str()) == 0) RemoveSqliteCompanions(path);
     return true;
 }
 
@@ -139,6 +146,7 @@ void DeleteOldestFiles(std::vector<TFileM>& files, const std::string& folder) {
 void DeleteOldBackups() {
     const std::string folder = DirectoryPathOf(BackupFileName);
     if (KeepCount <= 0 || !DirectoryExists(folder)) return;
+    ThrowIfInterrupted();
     std::vector<TFileM> files = ListBackupFiles(folder);
     DeleteEmptyFiles(files, folder);
     DeleteOldestFiles(files, folder);

@@ -35,9 +35,11 @@ public:
 // not be written ends the pass with "W: Cannot delete "ReadOnly" file: ".
 // With Verbose each deletion is reported. The file of an SQLite source is
 // never part of the rotation. A file is deleted only while this run holds
-// its backup file lock and while its name still leads to the file that was
-// listed: one that another run is writing, or has replaced since the
-// listing, stays.
+// its backup file lock (or the folder has no room for the lock file, when
+// no run can be writing it) and while its name still leads to the file that
+// was listed: one that another run is writing, or has replaced since the
+// listing, stays. SQLite's companions of a deleted file go with it. Raises
+// EInterrupted, deleting nothing more, once the run has been interrupted.
 void DeleteOldBackups();
 
 }  // namespace tunox

@@ -221,13 +221,18 @@ void CopySnapshot(const std::string& sourcePath, const std::string& libraryLocat
     CheckPageCount(target.Fd(), before.st_size, "the copy of \"" + sourcePath + "\"");
 }
 
+// The backup's permission bits: the source's, so that it is no more open
+// to others than the source, and its owner's write bit, so that the
+// rotation of the run that made it can delete it.
+mode_t BackupPermissionBits(const SourceFile& source) { return source.PermissionBits() | S_IWUSR; }
+
 }  // namespace
 
 bool CopySqliteSnapshot(const std::string& source, const std::string& backupFileName,
                         const std::string& libraryLocation, std::string* reason) {
     try {
         const SourceFile file(source);
-        TemporaryBackupFile target(backupFileName, file.PermissionBits());
+        TemporaryBackupFile target(backupFileName, BackupPermissionBits(file));
         if (!target.Created()) throw CopyFailure{target.CreateError()};
         CopySnapshot(source, libraryLocation, file, target);
         if (Interrupted()) throw CopyFailure{InterruptionReason()};

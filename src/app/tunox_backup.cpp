@@ -1,6 +1,7 @@
 #include "app/tunox_backup.h"
 
 #include <iostream>
+#include <optional>
 
 #include "app/app_state.h"
 #include "app/backup_file_lock.h"
@@ -38,6 +39,25 @@ TStringList ReportLines(const std::string& report) {
         lines.Add(report.substr(start, end - start));
     lines.Add(report.substr(start));
     return lines;
+}
+
+// Takes the lock of BackupFileName into `lock`; false, once the reason is
+// printed, when the run must stop.
+bool TakeBackupFileLock(std::optional<BackupFileLock>& lock) {
+    lock.emplace(BackupFileName);
+    if (lock->HeldByAnotherRun()) {
+        std::cout << "Error: The backup file \"" << BackupFileName
+                  << "\" is being written by another run of TunoxBackup; this run stops." << std::endl;
+        return false;
+    }
+    if (!lock->Unusable().empty()) {
+        // Without its lock a run must not write: another run could write
+        // the same file at the same time.
+        std::cout << "Error: The backup file \"" << BackupFileName << "\" cannot be locked: " << lock->Unusable()
+                  << "; this run stops." << std::endl;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -87,21 +107,13 @@ ExitStatus TTunoxBackup::DoRun() {
     // for the same file neither replaces nor rewrites it meanwhile. An
     // older file of the backup's name stays until a complete backup
     // replaces it.
-    const BackupFileLock lock(BackupFileName);
-    if (lock.HeldByAnotherRun()) {
-        std::cout << "Error: The backup file \"" << BackupFileName
-                  << "\" is being written by another run of TunoxBackup; this run stops." << std::endl;
-        return ExitFailure;
-    }
-    if (!lock.Unusable().empty()) {
-        // Without its lock a run must not write: another run could write
-        // the same file at the same time.
-        std::cout << "Error: The backup file \"" << BackupFileName << "\" cannot be locked: " << lock.Unusable()
-                  << "; this run stops." << std::endl;
-        return ExitFailure;
-    }
-    if (lock.Held()) RemoveLeftoversOfEndedRuns(BackupFileName);
+    std::optional<BackupFileLock> lock;
+    if (!TakeBackupFileLock(lock)) return ExitFailure;
+    if (lock->Held()) RemoveLeftoversOfEndedRuns(BackupFileName);
     if (KeepCount > 0) DeleteOldBackups();
+    // The rotation may have made the room that the lock file lacked; the
+    // backup can then be written, and not without its lock.
+    if (lock->NoRoomForLockFile() && !TakeBackupFileLock(lock)) return ExitFailure;
     std::cout << "AutoBackup: " << BackupFileName << std::endl;
 
     const bool completed = SourceDbType == dbtSQLite ? CopySQLiteDatabase() : CreateBackup(progress_);

@@ -11,14 +11,13 @@
 #include "util/app_path.h"
 #include "util/companion_file_stem.h"
 #include "util/file_descriptor.h"
+#include "util/sqlite_companion_files.h"
 
 namespace tunox {
 
 namespace {
 
 constexpr std::string_view kTemporarySuffix = ".tmp";
-// What SQLite may add beside a database file that it writes.
-constexpr std::string_view kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
 void RemoveRegularFile(int folder, const std::string& name) {
     struct stat info {};
@@ -39,7 +38,7 @@ std::optional<std::string> BackupNameOfTemporaryFile(const std::string& fileName
     std::string_view name = fileName;
     if (!name.starts_with('.')) return std::nullopt;
     name.remove_prefix(1);
-    for (const std::string_view companion : kCompanionSuffixes) {
+    for (const std::string_view companion : kSqliteCompanionSuffixes) {
         if (name.ends_with(companion)) {
             name.remove_suffix(companion.size());
             break;
@@ -97,7 +96,7 @@ TemporaryBackupFile::~TemporaryBackupFile() {
     if (fstat(fd_.get(), &opened) == 0 && fstatat(folder_.get(), name_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
         SameFile(opened, entry))
         unlinkat(folder_.get(), name_.c_str(), 0);
-    for (const std::string_view companion : kCompanionSuffixes)
+    for (const std::string_view companion : kSqliteCompanionSuffixes)
         RemoveRegularFile(folder_.get(), name_ + std::string(companion));
 }
 
@@ -125,6 +124,9 @@ bool TemporaryBackupFile::Commit(std::string* reason) {
         errno = ESTALE;
         return fail("the temporary file \"" + path_ + "\" was replaced");
     }
+    // The file being replaced takes its journal and log with it, so that
+    // the backup is opened alone and not read as the file it replaces.
+    RemoveSqliteCompanions(backupFileName_);
     if (rename(path_.c_str(), backupFileName_.c_str()) != 0) return fail(renaming);
     committed_ = true;
     if (fsync(folder_.get()) != 0) return fail("cannot flush the folder \"" + DirectoryOf(backupFileName_) + "\"");

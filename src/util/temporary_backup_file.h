@@ -62,8 +62,11 @@ public:
     void CloseBeforeRemoving(std::function<void()> close) { close_ = std::move(close); }
 
     // The backup is complete: gives it its permission bits, flushes it to
-    // disk, renames it over the backup name (a link of that name is itself
-    // replaced, never its target) and flushes the folder. False, with the
+    // disk, removes SQLite's companions of the file it replaces (see
+    // sqlite_companion_files.h), renames it over the backup name (a link of
+    // that name is itself replaced, never its target) and flushes the
+    // folder. The caller holds the backup's lock, so that no other run
+    // writes that name meanwhile. False, with the
     // reason, on any failure; the file then goes with this object unless it
     // was renamed.
     bool Commit(std::string* reason);
