@@ -4,14 +4,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,6 +18,7 @@
 
 #include "support/program_directory.h"
 #include "support/raw_sqlite.h"
+#include "support/small_file_system.h"
 #include "support/test_files.h"
 
 namespace tunox::test {
@@ -295,42 +293,10 @@ TEST_F(Redirection, RewriteInAFolderThatCannotBeWrittenIsDoneInPlace) {
     EXPECT_TRUE(Exists(BackupPath()));
 }
 
-// A tmpfs of a few pages, mounted while the object lives: a file system
-// that can be filled up.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(std::string path) : path_(std::move(path)) {
-        MakeDirectory(path_);
-        mounted_ = mount("tunox-test", path_.c_str(), "tmpfs", 0, "size=64k") == 0;
-        if (!mounted_) error_ = std::strerror(errno);
-    }
-    ~SmallFileSystem() {
-        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-    bool mounted() const { return mounted_; }
-    const std::string& error() const { return error_; }
-    // Writes a filler file until no byte more fits; false if it never filled.
-    bool Fill() const {
-        const int fd = open((path_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        const std::string block(4096, 'x');
-        bool full = false;
-        while (fd >= 0 && !full) full = write(fd, block.data(), block.size()) < 0 && errno == ENOSPC;
-        if (fd >= 0) close(fd);
-        return full;
-    }
-
-private:
-    std::string path_;
-    bool mounted_ = false;
-    std::string error_;
-};
-
 TEST_F(Redirection, RewriteThatFailsIsSaidAndTheBackupGoesOn) {
     // The rewrite is optional: whatever stops it, the failure is printed,
     // the first file stays as it was and the backup is made from the target.
-    const SmallFileSystem small(prog_.root() + "/small");
+    const SmallFileSystem small(prog_.root() + "/small", "size=64k");
     ASSERT_TRUE(small.mounted()) << "a small tmpfs (mounting needs root): " << small.error();
     struct Case {
         const char* why;

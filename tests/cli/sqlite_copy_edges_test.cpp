@@ -119,7 +119,7 @@ TEST(SQLiteCopyEdges, SourceWrittenWithoutLockingDuringTheCopyFailsTheRunAndKeep
     }
 }
 
-TEST(SQLiteCopyEdges, ReadOnlySourceOfAnUnprivilegedUserIsBackedUpWithItsBits) {
+TEST(SQLiteCopyEdges, ReadOnlySourceOfAnUnprivilegedUserIsBackedUpWritableByItsOwner) {
     // As root the run is made as nobody, whom the source and both folders
     // belong to; permission bits do not stop root.
     const bool asNobody = geteuid() == 0;
@@ -150,7 +150,7 @@ TEST(SQLiteCopyEdges, ReadOnlySourceOfAnUnprivilegedUserIsBackedUpWithItsBits) {
         options.asNobody = asNobody;
         const RunResult run = RunProgram(program.exe(), {"-b", backups}, Interleaved(options));
         EXPECT_EQ(run.exitStatus, 0) << run.out;
-        EXPECT_EQ(fs::status(backup).permissions(), fs::perms(0444));
+        EXPECT_EQ(fs::status(backup).permissions(), fs::perms(0644)) << "the source's bits and its owner's write";
         EXPECT_EQ(IntegrityOf(backup), "ok");
         EXPECT_EQ(RawSqlite(backup).Texts("SELECT group_concat(i) FROM t"), std::vector<std::string>{"1,2,3"});
     }

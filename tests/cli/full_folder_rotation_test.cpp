@@ -1,0 +1,53 @@
+// A backup folder on a file system that has no inode left: the rotation
+// cannot make the lock files that it takes while it deletes, yet it must
+// still delete the older backups, since that is what makes room for the
+// new one.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "support/program_directory.h"
+#include "support/raw_sqlite.h"
+#include "support/small_file_system.h"
+#include "support/test_files.h"
+
+namespace tunox::test {
+namespace {
+
+TEST(FullFolderRotation, DeletesOlderBackupsAndThenMakesTheBackup) {
+    const ProgramDir program;
+    const std::string sourceBytes = SqliteFileBytes("the database");
+    WriteFile(program.Path("Tunox.sq3"), sourceBytes);
+    const SmallFileSystem small(program.root() + "/small", "nr_inodes=32");
+    ASSERT_TRUE(small.mounted()) << "a tmpfs with few inodes (mounting needs root): " << small.error();
+    const std::string folder = program.root() + "/small/bk", backup = folder + "/nightly.sq3";
+    MakeDirectory(folder);
+    const std::time_t now = std::time(nullptr);
+    for (int day = 1; day <= 5; ++day) {
+        const std::string old = folder + "/old" + std::to_string(day) + ".sq3";
+        WriteFile(old, "older backup");
+        SetModificationTime(old, now - day * 86400);
+    }
+    ASSERT_TRUE(small.FillInodes(program.root() + "/small"));
+
+    const RunResult run = program.Run({"-b", backup, "-c", "1", "-v"});
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    std::vector<std::string> deleted;
+    for (const std::string& line : run.Lines())
+        if (line.starts_with("Delete old file: ")) deleted.push_back(line);
+    const std::vector<std::string> expectedDeleted{
+        "Delete old file: " + folder + "/old5.sq3", "Delete old file: " + folder + "/old4.sq3",
+        "Delete old file: " + folder + "/old3.sq3", "Delete old file: " + folder + "/old2.sq3"};
+    EXPECT_EQ(deleted, expectedDeleted) << run.out;
+    std::vector<std::string> remaining = ListDirectory(folder);
+    std::sort(remaining.begin(), remaining.end());
+    EXPECT_EQ(remaining, (std::vector<std::string>{"nightly.sq3", "old1.sq3"}));
+    EXPECT_TRUE(Exists(backup) && ReadFile(backup) == sourceBytes);
+}
+
+}  // namespace
+}  // namespace tunox::test
