@@ -5,8 +5,7 @@
 namespace tunox {
 
 void RemoveSqliteCompanions(const std::string& databaseFile) {
-    for (const std::string_view suffix : kSqliteCompanionSuffixes)
-        unlink((databaseFile + std::string(suffix)).c_str());
+    for (const std::string_view suffix : kSqliteCompanionSuffixes) unlink((databaseFile + std::string(suffix)).c_str());
 }
 
 }  // namespace tunox

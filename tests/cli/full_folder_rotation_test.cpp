@@ -1,22 +1,27 @@
 // A backup folder on a file system that has no inode left: the rotation
 // cannot make the lock files that it takes while it deletes, yet it must
 // still delete the older backups, since that is what makes room for the
-// new one.
+// new one, which is then written under its lock as any other.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "app/backup_file_lock.h"
 #include "support/program_directory.h"
 #include "support/raw_sqlite.h"
 #include "support/small_file_system.h"
 #include "support/test_files.h"
+#include "support/writer_lock.h"
 
 namespace tunox::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(FullFolderRotation, DeletesOlderBackupsAndThenMakesTheBackup) {
     const ProgramDir program;
@@ -34,7 +39,14 @@ TEST(FullFolderRotation, DeletesOlderBackupsAndThenMakesTheBackup) {
     }
     ASSERT_TRUE(small.FillInodes(program.root() + "/small"));
 
-    const RunResult run = program.Run({"-b", backup, "-c", "1", "-v"});
+    // The copy is held while the source's writer lock lasts: the run, its
+    // room made, writes its backup holding the backup's lock, as always.
+    WriterLock writer(program.Path("Tunox.sq3"));
+    ProgramRun running(program.exe(), {"-b", backup, "-c", "1", "-v"});
+    ASSERT_TRUE(running.WaitForLine("AutoBackup: " + backup, 30s)) << running.Wait().out;
+    EXPECT_TRUE(BackupFileLock::IsHeld(backup)) << "the backup is written without its lock";
+    writer.Release();
+    const RunResult run = running.Wait();
     EXPECT_EQ(run.exitStatus, 0) << run.out;
     std::vector<std::string> deleted;
     for (const std::string& line : run.Lines())

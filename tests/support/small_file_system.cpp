@@ -32,8 +32,8 @@ bool SmallFileSystem::Fill() const {
 
 bool SmallFileSystem::FillInodes(const std::string& folder) const {
     for (int i = 0;; ++i) {
-        const int fd = open((folder + "/filler" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                            0600);
+        const int fd =
+            open((folder + "/filler" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) return errno == ENOSPC;
         close(fd);
     }
