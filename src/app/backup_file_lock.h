@@ -28,7 +28,8 @@ public:
     // rotation or clean-up) is not taken for a run. Never throws. When the
     // folder takes no new file (it may not be written, does not exist, or
     // is full), the run goes on unlocked: it cannot write its backup there
-    // either, and says so then. Any other failure leaves the run without
+    // either, and says so then, unless its rotation makes room in a full
+    // folder; it then takes the lock anew before it writes. Any other failure leaves the run without
     // its lock, and it must stop: see Unusable(). An entry at the lock's
     // name that cannot serve as the lock (a symbolic link, a folder, a pipe,
     // a file this process may not open) is such a failure; it is not

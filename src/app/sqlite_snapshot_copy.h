@@ -25,9 +25,9 @@ namespace tunox {
 inline constexpr std::chrono::seconds kSourceBusyWait{30};
 
 // Copies `source` into `backupFileName`, which gets the source's permission
-// bits and its owner's write bit. True when the backup is complete and in place; otherwise nothing
-// is left under the backup's name that was not there before, and `reason`
-// says why. `libraryLocation` is the SQLite library to load (empty: the
+// bits and its owner's write bit. True when the backup is complete and in
+// place; otherwise nothing is left under the backup's name that was not
+// there before, and `reason` says why. `libraryLocation` is the SQLite library to load (empty: the
 // default one). Never throws.
 bool CopySqliteSnapshot(const std::string& source, const std::string& backupFileName,
                         const std::string& libraryLocation, std::string* reason);
