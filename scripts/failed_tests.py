@@ -3,13 +3,14 @@
 
 failed_tests.py FILE            every failed test
 failed_tests.py FILE server     those whose output shows that they reach a
-                                database server (tests/support/server_use.h)
+                                real MariaDB or PostgreSQL server
+                                (tests/support/server_use.h)
 failed_tests.py FILE count      the number of tests in the file
 """
 import sys
 import xml.etree.ElementTree as ElementTree
 
-SERVER_MARK = "[ server   ] this test reaches a database server"
+SERVER_MARK = "[ server   ] this test reaches a MariaDB or PostgreSQL server"
 
 cases = ElementTree.parse(sys.argv[1]).getroot().iter("testcase")
 mode = sys.argv[2] if len(sys.argv) > 2 else "all"

@@ -25,12 +25,14 @@ echo "== fuzz: short run of every target"
 "$root/scripts/fuzz.sh" short || status=1
 # Tests that can reach the shared MariaDB server hold a CTest resource lock
 # (tests/CMakeLists.txt), so they run one at a time beside the unit tests.
-# A failed test that reaches a database server is run once more: MariaDB
+# A failed test that reaches a real MariaDB or PostgreSQL server (its output
+# carries the mark of tests/support/server_use.h) is run once more: MariaDB
 # 10.11 (Debian 12) itself segfaults now and then in ha_maria::drop_table
 # while catalogue queries meet DDL, which takes the test's server away
 # mid-test ("Lost connection to server during query"). A test of the program
-# alone is never run twice: its failure may be an intermittent fault of the
-# program's own threads. The first failure stays in the output; every rerun
+# alone, or against the project's own TDS test server (deterministic), is
+# never run twice: its failure may be an intermittent fault of the program's
+# own threads. The first failure stays in the output; every rerun
 # is listed at the end; a test that fails twice fails the run.
 reruns=()
 passed=0
@@ -71,7 +73,7 @@ for kind in plain asan; do
   run_tests "$kind"
 done
 if [[ ${#reruns[@]} -gt 0 ]]; then
-  echo "== tests that reach a server and were run a second time:"
+  echo "== tests that reach a MariaDB or PostgreSQL server and were run a second time:"
   printf '  %s\n' "${reruns[@]}"
 fi
 echo "tests: $passed passed, $failed failed"

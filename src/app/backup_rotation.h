@@ -17,9 +17,9 @@ public:
     TFileM(std::string name, const struct stat& info);
 
     std::string Name;  // without its folder
-    // Last modification, an instant in whole seconds (as the directory
-    // search reports it): local wall-clock times repeat an hour each autumn
-    // and cannot be compared.
+    // Last modification, an instant in whole seconds (the seconds of
+    // `stat`'s modification time): local wall-clock times repeat an hour
+    // each autumn and cannot be compared.
     std::chrono::sys_seconds Time;
     std::int64_t Size;  // bytes
     // What the file is, to tell whether the name still leads to it when it

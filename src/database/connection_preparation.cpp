@@ -47,11 +47,10 @@ void PrepareConnection(TZConnection& connection) { PrepareConnection(connection,
 void PrepareConnection(TZConnection& connection, const LibraryProbe& canLoad) {
     const std::string protocol = LowerCaseAscii(connection.Protocol);
     if (connection.LibraryLocation.empty()) {
-        // Only a connection whose protocol is still the kind name "OleDB"
-        // takes the template. A backup run never gets here with it: it
-        // gives the source its versioned protocol name first, and "OleDB"
-        // becomes "FreeTDS_MsSQL>=2005". The branch serves a connection
-        // prepared under the kind names (a naming version other than 7).
+        // A protocol named "OleDB" takes its Database from the INI's
+        // connection-string template. A backup run names its SQL Server
+        // source "FreeTDS_MsSQL>=2005" (access_protocol.h), which keeps the
+        // INI's Database.
         if (StartsWith(protocol, "oledb")) connection.Database = FilledConnectionString(connection);
         if (BeginsWithKindOf(protocol, DriverKind::Sqlite)) {
             const std::string library(DatabaseKindOfDriver(DriverKind::Sqlite).defaultLibraries.front());

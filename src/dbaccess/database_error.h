@@ -8,7 +8,7 @@ namespace tunox {
 
 // A failure reported by the database layer or a client library; the message
 // carries the client library's or server's own text, and the error's code
-// where the driver gives one (as SQLiteCpp's Exception keeps SQLite's):
+// where the driver gives one:
 //   SQLite      ErrorCode(): the extended result code (SQLITE_CONSTRAINT_UNIQUE, ...)
 //   MariaDB     ErrorCode(): the error number (mysql_errno / mysql_stmt_errno)
 //   PostgreSQL  SqlState(): the five-character SQLSTATE ("42P01"); its

@@ -1,10 +1,10 @@
 #pragma once
-// The narrow way to a field's driver side (as libpqxx's connection gates
-// are): its value as the driver holds it, and the marks that decide the
-// INSERT and UPDATE of a row. Only the query code, the drivers and code
-// that carries values between fields without converting them (the backup's
-// field and table copy) come through here; everyone else reads and writes
-// fields through TField's As... and SetAs... members.
+// The narrow way to a field's driver side: its value as the driver holds
+// it, and the marks that decide the INSERT and UPDATE of a row. Only the
+// query code, the drivers and code that carries values between fields
+// without converting them (the backup's field and table copy) come through
+// here; everyone else reads and writes fields through TField's As... and
+// SetAs... members.
 
 #include "dbaccess/field.h"
 

@@ -2,9 +2,10 @@
 // Interruption of a run by a signal. SIGINT, SIGTERM, SIGHUP and SIGPIPE do
 // not end the process on the spot: they are noted, and the run stops at its
 // next check (between chunks of a file copy, between pages of an SQLite
-// copy, within SQLite statements through their progress handler, between
-// tables of a server backup), so that it leaves through its normal failure
-// path: the temporary backup file removed, the failure recorded, exit 1.
+// copy, within SQLite statements through their progress handler, before
+// each batch of rows that a server backup writes), so that it leaves through
+// its normal failure path: the temporary backup file removed, the failure
+// recorded, exit 1.
 // SIGXFSZ is ignored, so that a file-size limit shows as a failed write
 // with its reason instead of killing the run.
 //

@@ -22,7 +22,7 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 std::string ReplaceAllText(std::string_view text, std::string_view from, std::string_view to);
 // Removes blanks and control characters at both ends.
 std::string Trim(std::string_view text);
-// Reads a 32-bit integer like Pascal's StrToIntDef: optional sign, decimal
+// Reads a 32-bit integer: optional sign, decimal
 // digits, or hexadecimal written "$1F" or "0x1F"; anything else, or a value
 // outside the 32-bit range, gives the default.
 int StrToIntDef(std::string_view text, int def);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <set>
 
 #include "database/db_version.h"
 #include "dbaccess/query.h"
@@ -18,6 +17,8 @@
 #include "support/server_source.h"
 #include "support/source_content.h"
 #include "support/stalling_proxy.h"
+#include "support/status_rows.h"
+#include "support/stored_tables_check.h"
 #include "support/temp_directory.h"
 #include "util/date_time_number.h"
 #include "util/directories.h"
@@ -91,42 +92,11 @@ std::vector<std::string> ReferenceSchema(const TempDirectory& dir, bool withMp3)
         "name");
 }
 
-// The source's status row (param, ParNr 8).
-struct StatusRow {
-    int count = 0;
-    std::int64_t valInt = 0;
-    bool memoNull = true;
-    std::string memo;
-    double valFloat = 0;
-    std::string parName;
-};
-
-StatusRow ReadSourceStatus(TZConnection& connection) {
-    StatusRow row;
-    TZQuery query(&connection);
-    OpenSql(query, "SELECT * FROM param WHERE ParNr=8");
-    for (; !query.Eof(); query.Next()) {
-        if (row.count++ > 0) continue;
-        row.valInt = query.FieldByName("ValInt").AsLargeInt();
-        row.memoNull = query.FieldByName("ValMemo").IsNull();
-        row.memo = query.FieldByName("ValMemo").AsString();
-        row.valFloat = query.FieldByName("ValFloat").AsFloat();
-        row.parName = query.FieldByName("ParName").AsString();
-    }
-    return row;
-}
-
 void SetSourceVersion(TZConnection& connection, const std::string& version) {
     TZQuery query(&connection);
     SetSql(query, "UPDATE param SET ValText = :V WHERE ParNr = 1");
     query.ParamByName("V").SetAsString(version);
     query.ExecSQL();
-}
-
-std::string JoinLines(const Lines& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    return text;
 }
 
 class ServerBackup : public ::testing::TestWithParam<Server> {
@@ -184,31 +154,10 @@ TEST_P(CompleteBackup, HoldsTheSourceValueForValueWithTheFullSchema) {
                            "sqlite_master ORDER BY type, name"),
               ReferenceSchema(dir, withMp3));
 
-    std::set<std::string> guids;
-    for (const TableRows& table : tables) {
-        SCOPED_TRACE(table.table);
-        std::vector<std::string> names;
-        const auto rows = stored.Rows("SELECT * FROM `" + table.table + "` WHERE ID BETWEEN 101 AND " +
-                                          std::to_string(100 + table.rows.size()) + " ORDER BY ID",
-                                      &names);
-        ASSERT_EQ(rows.size(), table.rows.size());
-        // Nothing else: param holds the version and status rows besides.
-        EXPECT_EQ(stored.Rows("SELECT ID FROM `" + table.table + "`").size(),
-                  table.rows.size() + (table.table == "param" ? 2 : 0));
-        ASSERT_EQ(names.size(), table.columns.size());
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            for (std::size_t c = 0; c < table.columns.size(); ++c) {
-                ASSERT_TRUE(SameText(names[c], table.columns[c].name));
-                const std::string difference = CompareStored(table.columns[c], table.rows[r][c], rows[r][c], server);
-                EXPECT_EQ(difference, "") << "row " << r;
-                if (SameText(names[c], "IDGUID")) guids.insert(rows[r][c].bytes);
-            }
-        }
-    }
-    // Every NULL IDGUID got a GUID of its own, and none repeats a source GUID.
-    std::size_t idguids = 0;
-    for (const TableRows& table : tables) idguids += table.rows.size();
-    EXPECT_EQ(guids.size(), idguids);
+    ASSERT_NO_FATAL_FAILURE(ExpectStoredTables(
+        stored, tables, [server](const TableColumn& column, const CellValue& written, const StoredValue& value) {
+            return CompareStored(column, written, value, server);
+        }));
 
     // param holds exactly the source's rows: the version row, the generated
     // rows and the status row as it stood when param was copied.
@@ -229,8 +178,8 @@ TEST_P(CompleteBackup, HoldsTheSourceValueForValueWithTheFullSchema) {
     EXPECT_EQ(status[4].bytes, "TunoxBackup");
 
     // The source itself records the finished run.
-    const StatusRow source = ReadSourceStatus(*connection);
-    EXPECT_EQ(source.count, 1);
+    EXPECT_EQ(ReadStatusRows(*connection).size(), 1u);
+    const StatusRow source = FirstStatusRow(*connection);
     EXPECT_EQ(source.valInt, 2);
     EXPECT_TRUE(source.memoNull);
     EXPECT_GE(source.valFloat, status[3].real);
@@ -311,10 +260,10 @@ TEST_P(ServerBackup, BackupFileThatCannotBeOpenedIsRecordedAsFailed) {
     EXPECT_EQ(lines.back(), "AutoBackup finish.");
     EXPECT_EQ(result.exitStatus, 1);
 
-    const StatusRow status = ReadSourceStatus(*connection);
-    EXPECT_EQ(status.count, 1);
+    EXPECT_EQ(ReadStatusRows(*connection).size(), 1u);
+    const StatusRow status = FirstStatusRow(*connection);
     EXPECT_EQ(status.valInt, 3);
-    EXPECT_EQ(status.memo, JoinLines(group));
+    EXPECT_EQ(status.memo, MemoOfLines(group));
     EXPECT_EQ(status.parName, "TunoxBackup");
     EXPECT_FALSE(BackupLeftBehind(backup_));
 }
@@ -353,11 +302,11 @@ TEST_P(ServerBackup, VersionFailuresAreRecordedAndLeaveNoFile) {
         const RunResult result = Backup();
         EXPECT_EQ(result.Lines(), RunLines(c.group)) << result.out;
         EXPECT_EQ(result.exitStatus, 1);
-        const StatusRow status = ReadSourceStatus(*connection);
-        EXPECT_EQ(status.count, 1);
+        EXPECT_EQ(ReadStatusRows(*connection).size(), 1u);
+        const StatusRow status = FirstStatusRow(*connection);
         EXPECT_EQ(status.valInt, 3);
         EXPECT_FALSE(status.memoNull);
-        EXPECT_EQ(status.memo, JoinLines(c.group));
+        EXPECT_EQ(status.memo, MemoOfLines(c.group));
         EXPECT_FALSE(BackupLeftBehind(backup_));
     }
 }
@@ -382,7 +331,7 @@ TEST_P(ServerBackup, MissingCatalogueTableEndsInTheExceptionReportWithNoFileLeft
     EXPECT_EQ(result.out.find("AutoBackup finish."), std::string::npos);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_FALSE(BackupLeftBehind(backup_));
-    const StatusRow status = ReadSourceStatus(*connection);
+    const StatusRow status = FirstStatusRow(*connection);
     EXPECT_EQ(status.valInt, 3);  // the failure, with its report
     EXPECT_TRUE(status.memo.starts_with("Exception at ")) << status.memo;
 }

@@ -20,6 +20,7 @@
 #include "support/server_source.h"
 #include "support/source_content.h"
 #include "support/stalling_proxy.h"
+#include "support/status_rows.h"
 #include "support/tds_test_server.h"
 #include "support/temp_directory.h"
 
@@ -168,7 +169,7 @@ TEST(FailureBeforeStarted, LeavesTheStatusRecordAloneAndPrintsOnlyTheReport) {
         EXPECT_FALSE(std::filesystem::exists(backup));
         if (c.paramRemains) {
             auto connection = mssql::ConnectThroughTds(server);
-            const auto status = mssql::ReadStatusRows(*connection);
+            const auto status = ReadStatusRows(*connection);
             ASSERT_EQ(status.size(), 1u);
             EXPECT_EQ(status[0].valInt, 2) << "the record of the last run stays";
             EXPECT_TRUE(status[0].memoNull);
@@ -208,7 +209,7 @@ TEST(StoppedInALargeTable, EndsSoonAfterTheSignalAndRecordsTheInterruption) {
     EXPECT_NE(result.out.find("\ninterrupted by signal SIGTERM."), std::string::npos) << result.out;
     EXPECT_FALSE(std::filesystem::exists(backup));
     auto connection = mssql::ConnectThroughTds(server);
-    const auto status = mssql::ReadStatusRows(*connection);
+    const auto status = ReadStatusRows(*connection);
     ASSERT_EQ(status.size(), 1u);
     EXPECT_EQ(status[0].valInt, 3);
     EXPECT_NE(status[0].memo.find("interrupted by signal SIGTERM"), std::string::npos) << status[0].memo;

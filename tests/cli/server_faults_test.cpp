@@ -15,38 +15,22 @@
 #include "support/raw_sqlite.h"
 #include "support/server_source.h"
 #include "support/source_content.h"
+#include "support/status_rows.h"
 
 namespace tunox::fault_test {
 namespace {
 
 using namespace std::chrono_literals;
 using test::Exec;
+using test::FirstStatusRow;
 using test::OpenSql;
+using test::ReadStatusRows;
 using test::ScratchDatabase;
 using test::Server;
+using test::StatusRow;
 
 // A password that no message has any other reason to contain.
 constexpr const char* kSecret = "Zq7#Secret-Tunox!9";
-
-struct StatusRow {
-    int count = 0;
-    std::int64_t valInt = 0;
-    bool memoNull = true;
-    std::string memo;
-};
-
-StatusRow ReadStatus(TZConnection& connection) {
-    StatusRow row;
-    TZQuery query(&connection);
-    OpenSql(query, "SELECT * FROM param WHERE ParNr=8");
-    for (; !query.Eof(); query.Next()) {
-        if (row.count++ > 0) continue;
-        row.valInt = query.FieldByName("ValInt").AsLargeInt();
-        row.memoNull = query.FieldByName("ValMemo").IsNull();
-        row.memo = query.FieldByName("ValMemo").AsString();
-    }
-    return row;
-}
 
 class ServerFaults : public ::testing::Test {
 protected:
@@ -127,7 +111,7 @@ TEST_F(ServerFaults, SourceKilledInTheMiddleOfTheCopyLeavesNoBackupAndTheStatusA
         if (!blocked) std::this_thread::sleep_for(100ms);
     }
     ASSERT_TRUE(blocked) << "the backup never waited at translate";
-    const StatusRow whileCopying = ReadStatus(*monitor);
+    const StatusRow whileCopying = FirstStatusRow(*monitor);
     EXPECT_EQ(whileCopying.valInt, 1) << "the run recorded its start before the copy";
     EXPECT_FALSE(fs::exists(backup)) << "the backup is written under a temporary name";
 
@@ -148,8 +132,8 @@ TEST_F(ServerFaults, SourceKilledInTheMiddleOfTheCopyLeavesNoBackupAndTheStatusA
     // What the source holds after the crash: the start, as it was written.
     server->Start();
     auto after = database.Connect();
-    const StatusRow status = ReadStatus(*after);
-    EXPECT_EQ(status.count, 1);
+    EXPECT_EQ(ReadStatusRows(*after).size(), 1u);
+    const StatusRow status = FirstStatusRow(*after);
     EXPECT_EQ(status.valInt, 1);
     EXPECT_TRUE(status.memoNull);
 }
@@ -220,7 +204,7 @@ TEST_F(ServerFaults, FailedInterruptedOrKilledRunsKeepEveryGoodBackup) {
         EXPECT_NE(result.out.find("\nException at "), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("interrupted by signal"), std::string::npos) << result.out;
         EXPECT_EQ(FolderContent(backups), before) << "no temporary file stays; the older backups are untouched";
-        const StatusRow status = ReadStatus(*connection);
+        const StatusRow status = FirstStatusRow(*connection);
         EXPECT_EQ(status.valInt, 3);
         EXPECT_NE(status.memo.find("interrupted by signal"), std::string::npos) << status.memo;
     }
@@ -241,7 +225,7 @@ TEST_F(ServerFaults, FailedInterruptedOrKilledRunsKeepEveryGoodBackup) {
         EXPECT_EQ(test::IntegrityOf(backup), "ok");
         EXPECT_EQ(fs::status(backup).permissions(), fs::perms::owner_read | fs::perms::owner_write)
             << "a server backup holds the whole database: its owner's alone";
-        EXPECT_EQ(ReadStatus(*connection).valInt, 2);
+        EXPECT_EQ(FirstStatusRow(*connection).valInt, 2);
     }
 }
 
@@ -278,7 +262,7 @@ TEST_F(ServerFaults, BackupFileFaultsLeaveNoBackupAndOlderOnesUntouched) {
         EXPECT_NE(run.out.find("File too large"), std::string::npos) << "the system's reason is named";
         EXPECT_FALSE(fs::exists(backup));
         EXPECT_EQ(FolderContent(backups), before);
-        const StatusRow status = ReadStatus(*connection);
+        const StatusRow status = FirstStatusRow(*connection);
         EXPECT_EQ(status.valInt, 3) << "the run failed after its start was recorded";
         EXPECT_TRUE(status.memo.starts_with("Exception at ")) << status.memo;
         EXPECT_NE(status.memo.find("File too large"), std::string::npos) << status.memo;
@@ -293,7 +277,7 @@ TEST_F(ServerFaults, BackupFileFaultsLeaveNoBackupAndOlderOnesUntouched) {
         EXPECT_NE(run.out.find("\nError: cannot connect to database (SQLite)!\n"), std::string::npos) << run.out;
         EXPECT_FALSE(fs::exists(backup));
         EXPECT_EQ(FolderContent(backups), before);
-        const StatusRow status = ReadStatus(*connection);
+        const StatusRow status = FirstStatusRow(*connection);
         EXPECT_EQ(status.valInt, 3);
         EXPECT_TRUE(status.memo.starts_with("Error: cannot connect to database (SQLite)!\n")) << status.memo;
     }
@@ -310,7 +294,7 @@ TEST_F(ServerFaults, BackupFileFaultsLeaveNoBackupAndOlderOnesUntouched) {
         EXPECT_TRUE(fs::is_directory(backup));
         EXPECT_EQ(ReadFile(backup + "/keep.txt"), "kept");
         EXPECT_EQ(FolderContent(backups), before);
-        EXPECT_NE(ReadStatus(*connection).valInt, 2) << "no run may be recorded as finished";
+        EXPECT_NE(FirstStatusRow(*connection).valInt, 2) << "no run may be recorded as finished";
     }
 }
 
@@ -370,7 +354,7 @@ TEST_F(ServerFaults, PasswordNeverAppearsInAnyOutputOrStatusRecord) {
                 EXPECT_EQ(run.out.find(test::MakePasswordC(c.password)), std::string::npos);
             }
             if (c.statusOf != nullptr) {
-                const StatusRow status = ReadStatus(*c.statusOf);
+                const StatusRow status = FirstStatusRow(*c.statusOf);
                 EXPECT_EQ(status.valInt, 3);
                 EXPECT_EQ(status.memo.find(kSecret), std::string::npos) << status.memo;
             }

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 
 #include "database/db_version.h"
 #include "dbaccess/query.h"
@@ -18,6 +17,8 @@
 #include "support/program_run.h"
 #include "support/query_helpers.h"
 #include "support/raw_sqlite.h"
+#include "support/status_rows.h"
+#include "support/stored_tables_check.h"
 #include "support/tds_test_server.h"
 #include "support/temp_directory.h"
 #include "util/date_time_number.h"
@@ -32,12 +33,6 @@ using Lines = std::vector<std::string>;
 constexpr const char* CheckLine = " Check the connection with Tunox and use the same INI file for backup.";
 constexpr const char* SchemaQuery =
     "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || coalesce(sql, '') FROM sqlite_master ORDER BY type, name";
-
-std::string JoinLines(const Lines& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    return text;
-}
 
 class MsSqlBackup : public ::testing::Test {
 protected:
@@ -88,27 +83,7 @@ TEST_P(CompleteMsSqlBackup, HoldsTheSourceValueForValueWithTheFullSchema) {
     EXPECT_EQ(stored.Texts("PRAGMA integrity_check"), Lines{"ok"});
     EXPECT_EQ(stored.Texts(SchemaQuery), seedSchema);
 
-    std::set<std::string> guids;
-    std::size_t rowCount = 0;
-    for (const TableRows& table : tables) {
-        SCOPED_TRACE(table.table);
-        std::vector<std::string> names;
-        const auto rows = stored.Rows("SELECT * FROM `" + table.table + "` WHERE ID BETWEEN 101 AND " +
-                                          std::to_string(100 + table.rows.size()) + " ORDER BY ID",
-                                      &names);
-        ASSERT_EQ(rows.size(), table.rows.size());
-        ASSERT_EQ(names.size(), table.columns.size());
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            for (std::size_t c = 0; c < table.columns.size(); ++c) {
-                ASSERT_TRUE(SameText(names[c], table.columns[c].name));
-                EXPECT_EQ(CompareWithSeed(table.columns[c], table.rows[r][c], rows[r][c]), "") << "row " << r;
-                if (SameText(names[c], "IDGUID")) guids.insert(rows[r][c].bytes);
-            }
-        }
-        rowCount += table.rows.size();
-    }
-    // A NULL IDGUID gets a GUID of its own; none repeats another.
-    EXPECT_EQ(guids.size(), rowCount);
+    ASSERT_NO_FATAL_FAILURE(ExpectStoredTables(stored, tables, CompareWithSeed));
 
     // param holds exactly the source's rows: the version row, the fixture's
     // rows and the status row as it stood when param was copied.
@@ -238,7 +213,7 @@ TEST_F(MsSqlBackup, VersionFailuresAreRecordedInTheSourceAndLeaveNoFile) {
         EXPECT_EQ(status[0].valInt, 3);
         EXPECT_EQ(status[0].parName, "TunoxBackup");
         EXPECT_FALSE(status[0].memoNull);
-        EXPECT_EQ(status[0].memo, JoinLines(c.group));
+        EXPECT_EQ(status[0].memo, MemoOfLines(c.group));
         source.reset();
         server_.reset();
     }

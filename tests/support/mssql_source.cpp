@@ -18,16 +18,7 @@ namespace {
 using namespace cells;
 using Shape = RowShape;
 
-const std::string RichText =
-    "Gr\xC3\xBC\xC3\x9F"
-    "e aus K\xC3\xB6ln: \xC3\x84pfel, \xC3\x96l, \xC3\x9C"
-    "berma\xC3\x9F \xE2\x80\x93 "
-    "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE7\xAC\xA6 \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88 "
-    "\xF0\x9F\x98\x80 'single' \"double\" [bracket] back\\slash";
-
-const std::int64_t Integers[] = {2147483647, -2147483647 - 1, 42, -7, 65536};
-// -0.0 is left out: SQLite, under the test server, keeps no sign of a zero.
-const double Doubles[] = {0.1, 1.0 / 3.0, 1e308, 5e-324, -2.5e-300, 123456789.123456789, 2.0 / 3.0};
+const std::string RichText = kGermanAndCjkText + "\xF0\x9F\x98\x80 'single' \"double\" [bracket] back\\slash";
 
 // Date-times whose time datetime's 1/300 s ticks change: .125 becomes
 // .127, and .999 rounds up into the next second.
@@ -83,8 +74,9 @@ CellValue FullValue(const std::string& table, const TableColumn& column, int ind
     const char* dateTime = shape == Shape::Rich ? RichDateTime : RoundingUpDateTime;
     if (SameText(column.name, "IDGUID")) return Text(NewGuidString());
     if (SameText(column.name, "AendDatum")) return DateTime(dateTime);
-    if (type == "INTEGER") return Integer(shape == Shape::Nulls ? RowId(shape) : Integers[index % std::size(Integers)]);
-    if (type == "DOUBLE") return Real(Doubles[index % std::size(Doubles)]);
+    if (type == "INTEGER")
+        return Integer(shape == Shape::Nulls ? RowId(shape) : kRichIntegers[index % std::size(kRichIntegers)]);
+    if (type == "DOUBLE") return Real(kRichDoubles[index % std::size(kRichDoubles)]);
     if (type == "VARCHAR") {
         // Unique indexes rest on the names: each row names itself there.
         std::string text = RichText;
@@ -95,9 +87,8 @@ CellValue FullValue(const std::string& table, const TableColumn& column, int ind
     if (type == "TEXT") return Text(longText);
     if (type == "JSON")
         return Text(
-            "{\"name\":\"Gr\xC3\xBC\xC3\x9F"
-            "e \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80\","
-            "\"list\":[1,2.5,null,true],\"nested\":{\"q\":\"\\\"quoted\\\" \\\\ back\"}}");
+            RichJson("Gr\xC3\xBC\xC3\x9F"
+                     "e \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80"));
     if (type == "DATE") return Date(shape == Shape::Rich ? "2024-02-29" : "2001-02-03");
     if (type == "DATETIME") return DateTime(dateTime);
     if (type == "BLOB") {
@@ -108,19 +99,8 @@ CellValue FullValue(const std::string& table, const TableColumn& column, int ind
     throw std::runtime_error("no fixture value for column type " + type);
 }
 
-CellValue EmptyValue(const TableColumn& column) {
-    const std::string& type = column.type;
-    if (SameText(column.name, "IDGUID")) return Text(NewGuidString());
-    if (SameText(column.name, "AendDatum")) return DateTime("1899-12-30 00:00:00");
-    if (type == "INTEGER") return Integer(0);
-    if (type == "DOUBLE") return Real(0.0);
-    if (type == "VARCHAR" || type == "TEXT") return Text("");
-    if (type == "JSON") return Text("[]");
-    if (type == "DATE") return Date("1899-12-30");
-    if (type == "DATETIME") return DateTime("1899-12-30 00:00:00");
-    if (type == "BLOB") return Blob("");
-    throw std::runtime_error("no fixture value for column type " + type);
-}
+// SQLite, under the test server, keeps no sign of a zero.
+CellValue EmptyValue(const TableColumn& column) { return EmptyRowValue(column, "1899-12-30 00:00:00", 0.0); }
 
 CellValue Generate(const std::string& table, const TableColumn& column, int index, Shape shape) {
     if (SameText(column.name, "ID")) return Integer(RowId(shape));
@@ -219,22 +199,6 @@ std::unique_ptr<TZConnection> ConnectThroughTds(const TdsTestServer& server) {
     connection->ClientCodepage = "UTF-8";
     connection->Connect();
     return connection;
-}
-
-std::vector<StatusRow> ReadStatusRows(TZConnection& connection) {
-    std::vector<StatusRow> rows;
-    TZQuery query(&connection);
-    OpenSql(query, "SELECT * FROM param WHERE ParNr=8 ORDER BY ID");
-    for (; !query.Eof(); query.Next()) {
-        StatusRow& row = rows.emplace_back();
-        row.id = query.FieldByName("ID").AsLargeInt();
-        row.valInt = query.FieldByName("ValInt").AsLargeInt();
-        row.memoNull = query.FieldByName("ValMemo").IsNull();
-        row.memo = query.FieldByName("ValMemo").AsString();
-        row.valFloat = query.FieldByName("ValFloat").AsFloat();
-        row.parName = query.FieldByName("ParName").AsString();
-    }
-    return rows;
 }
 
 }  // namespace tunox::test::mssql

@@ -54,15 +54,4 @@ void WriteIniFile(const std::string& path, const TdsTestServer& server, const st
 // A connection to `server` through the access layer's FreeTDS driver (connected).
 std::unique_ptr<TZConnection> ConnectThroughTds(const TdsTestServer& server);
 
-// The rows of param whose ParNr is 8, as the source holds them.
-struct StatusRow {
-    std::int64_t id = 0;
-    std::int64_t valInt = 0;
-    bool memoNull = true;
-    std::string memo;
-    double valFloat = 0;
-    std::string parName;
-};
-std::vector<StatusRow> ReadStatusRows(TZConnection& connection);
-
 }  // namespace tunox::test::mssql

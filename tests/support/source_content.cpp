@@ -16,16 +16,8 @@ namespace {
 using namespace cells;
 using Shape = RowShape;
 
-const std::string RichText =
-    "Gr\xC3\xBC\xC3\x9F"
-    "e aus K\xC3\xB6ln: \xC3\x84pfel, \xC3\x96l, \xC3\x9C"
-    "berma\xC3\x9F \xE2\x80\x93 "
-    "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE7\xAC\xA6 \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88 "
-    "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 'single' \"double\" back\\slash";
+const std::string RichText = kGermanAndCjkText + "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 'single' \"double\" back\\slash";
 const std::string FourByteText = " \xF0\x9F\x98\x80\xF0\x9D\x84\x9E";  // only where the columns hold it
-
-const std::int64_t Integers[] = {2147483647, -2147483647 - 1, 42, -7, 65536};
-const double Doubles[] = {0.1, 1.0 / 3.0, 1e308, 5e-324, -2.5e-300, 123456789.123456789, 2.0 / 3.0};
 
 // The first `count` characters of a UTF-8 text.
 std::string Utf8Prefix(const std::string& text, int count) {
@@ -44,8 +36,8 @@ CellValue RichValue(const std::string& table, const TableColumn& column, int ind
     const std::string& type = column.type;
     if (SameText(column.name, "IDGUID")) return Text(NewGuidString());
     if (SameText(column.name, "AendDatum")) return DateTime("2024-02-29 13:45:30.250");
-    if (type == "INTEGER") return Integer(Integers[index % std::size(Integers)]);
-    if (type == "DOUBLE") return Real(Doubles[index % std::size(Doubles)]);
+    if (type == "INTEGER") return Integer(kRichIntegers[index % std::size(kRichIntegers)]);
+    if (type == "DOUBLE") return Real(kRichDoubles[index % std::size(kRichDoubles)]);
     if (type == "VARCHAR") {
         // Unique indexes rest on Bezeichnung: each row names itself there.
         std::string text = RichText + (fourByte ? FourByteText : "");
@@ -61,10 +53,9 @@ CellValue RichValue(const std::string& table, const TableColumn& column, int ind
     }
     if (type == "JSON")
         return Text(
-            "{\"name\":\"Gr\xC3\xBC\xC3\x9F"
-            "e \xE4\xB8\xAD\xE6\x96\x87" +
-            (fourByte ? FourByteText : "") +
-            "\",\"list\":[1,2.5,null,true],\"nested\":{\"q\":\"\\\"quoted\\\" \\\\ back\"}}");
+            RichJson("Gr\xC3\xBC\xC3\x9F"
+                     "e \xE4\xB8\xAD\xE6\x96\x87" +
+                     (fourByte ? FourByteText : "")));
     if (type == "DATE") return Date("2024-02-29");
     if (type == "DATETIME") return DateTime("2024-02-29 13:45:30.250");
     if (type == "BLOB") {
@@ -76,20 +67,8 @@ CellValue RichValue(const std::string& table, const TableColumn& column, int ind
     throw std::runtime_error("no generator for column type " + type);
 }
 
-CellValue EmptyValue(const TableColumn& column) {
-    const std::string& type = column.type;
-    if (SameText(column.name, "IDGUID")) return Text(NewGuidString());
-    // The servers declare AendDatum as a time stamp: within 1970 to 2038.
-    if (SameText(column.name, "AendDatum")) return DateTime("1970-01-02 00:00:00");
-    if (type == "INTEGER") return Integer(0);
-    if (type == "DOUBLE") return Real(-0.0);
-    if (type == "VARCHAR" || type == "TEXT") return Text("");
-    if (type == "JSON") return Text("[]");  // an empty text is no JSON
-    if (type == "DATE") return Date("1899-12-30");
-    if (type == "DATETIME") return DateTime("1899-12-30 00:00:00");
-    if (type == "BLOB") return Blob("");
-    throw std::runtime_error("no generator for column type " + type);
-}
+// The servers declare AendDatum as a time stamp: within 1970 to 2038.
+CellValue EmptyValue(const TableColumn& column) { return EmptyRowValue(column, "1970-01-02 00:00:00", -0.0); }
 
 CellValue Generate(const std::string& table, const TableColumn& column, int index, Shape shape, Server server) {
     if (SameText(column.name, "ID")) return Integer(RowId(shape));

@@ -10,6 +10,7 @@
 #include "database/schema/schema_builder.h"
 #include "database/schema/tables/table_definitions.h"
 #include "support/query_helpers.h"
+#include "util/guid.h"
 #include "util/text.h"
 
 namespace tunox::test {
@@ -131,6 +132,25 @@ std::vector<TableRows> FillTables(TZQuery& query, bool withMp3, const ValueMaker
         query.Close();
     }
     return tables;
+}
+
+std::string RichJson(const std::string& name) {
+    return "{\"name\":\"" + name + "\",\"list\":[1,2.5,null,true],\"nested\":{\"q\":\"\\\"quoted\\\" \\\\ back\"}}";
+}
+
+CellValue EmptyRowValue(const TableColumn& column, const std::string& aendDatum, double zero) {
+    using namespace cells;
+    const std::string& type = column.type;
+    if (SameText(column.name, "IDGUID")) return Text(NewGuidString());
+    if (SameText(column.name, "AendDatum")) return DateTime(aendDatum);
+    if (type == "INTEGER") return Integer(0);
+    if (type == "DOUBLE") return Real(zero);
+    if (type == "VARCHAR" || type == "TEXT") return Text("");
+    if (type == "JSON") return Text("[]");
+    if (type == "DATE") return Date("1899-12-30");
+    if (type == "DATETIME") return DateTime("1899-12-30 00:00:00");
+    if (type == "BLOB") return Blob("");
+    throw std::runtime_error("no empty value for column type " + type);
 }
 
 std::string AllByteValues() {

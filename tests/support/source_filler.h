@@ -67,6 +67,29 @@ void BuildSchema(TZConnection& connection, TDbType dbType, bool withMp3);
 // copies the tables.
 std::vector<TableRows> FillTables(TZQuery& query, bool withMp3, const ValueMaker& makeValue);
 
+// The values that every kind of source writes into its rich rows; each
+// source adds the characters that its own columns hold.
+// Integers at the edges of 32 bits and about zero.
+inline constexpr std::int64_t kRichIntegers[] = {2147483647, -2147483647 - 1, 42, -7, 65536};
+// Doubles that must survive bit for bit: the smallest subnormal, values
+// near the ends of the range, fractions that only all their digits hold.
+inline constexpr double kRichDoubles[] = {0.1, 1.0 / 3.0, 1e308, 5e-324, -2.5e-300, 123456789.123456789, 2.0 / 3.0};
+// German umlauts and CJK text, the beginning of every rich text.
+inline const std::string kGermanAndCjkText =
+    "Gr\xC3\xBC\xC3\x9F"
+    "e aus K\xC3\xB6ln: \xC3\x84pfel, \xC3\x96l, \xC3\x9C"
+    "berma\xC3\x9F \xE2\x80\x93 "
+    "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE7\xAC\xA6 \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88 ";
+// A JSON text with a value of every kind, `name` (UTF-8) as the value of
+// its key "name".
+std::string RichJson(const std::string& name);
+
+// The value of `column` in the empty row: 0, empty texts and blobs, "[]"
+// for JSON (an empty text is no JSON), day 0 of the date-time numbers
+// (1899-12-30) for dates, a fresh GUID in IDGUID; `aendDatum` in AendDatum
+// and `zero` in doubles, as the source's columns keep them.
+CellValue EmptyRowValue(const TableColumn& column, const std::string& aendDatum, double zero);
+
 // 1024 bytes, every byte value four times.
 std::string AllByteValues();
 

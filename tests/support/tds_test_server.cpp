@@ -16,8 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "support/server_use.h"
-
 namespace tunox::test {
 namespace {
 
@@ -77,7 +75,6 @@ std::string ReadFirstLine(int fd) {
 
 TdsTestServer::TdsTestServer(const std::string& sqlite_file, const std::string& user, const std::string& password,
                              const std::string& database, const std::string& init_sql) {
-    tunox::test::NoteServerUse();
     std::string init_file;
     if (!init_sql.empty()) {
         init_file = sqlite_file + ".init.sql";

@@ -88,9 +88,10 @@ bool SaveBackupFile(TemporaryBackupFile& file, TStringList& failure) {
     return false;
 }
 
-// Opens the one exclusive transaction of the backup file. The file was made
-// for this run and is empty: the drops find nothing, and the schema is
-// built from no tables at all.
+// Opens the one exclusive transaction in which the backup file is built,
+// so that no foreign key or check constraint stops a row that goes in as
+// the source holds it, and drops the catalogue's tables, last to first, so
+// that the schema is built where no table of those names stands.
 void BeginBackupTransaction() {
     Exec(*BackupQuery, "BEGIN EXCLUSIVE TRANSACTION");
     Exec(*BackupQuery, "PRAGMA foreign_keys = off");

@@ -8,9 +8,9 @@ namespace tunox {
 
 namespace {
 
-// A text value is shown from the source, without a copy (the copy then moves
-// it out of the source row before the source moves on); other kinds convert
-// as the field reads them.
+// A text value is shown from the source, without a copy (the table copy
+// then moves it out of the source row before the source moves on); other
+// kinds convert as the field reads them.
 void CopyText(const TField& source, TField& destination) {
     if (FieldValueAccess::Value(source).kind == FieldValue::Text)
         destination.ShowValueOf(source);
@@ -124,10 +124,10 @@ void CopyField(const TField& source, TField& destination, std::string& blobBuffe
         case ftOraBlob:
         case ftOraClob:
         case ftTypedBinary:
-            // A large value must not be held twice while the row is
-            // written: the destination shows the source's value when that
-            // is already of the kind the backup column takes (bytes for a
-            // blob column, text otherwise).
+            // A large value is not copied: the destination shows the
+            // source's value when that is already of the kind the backup
+            // column takes (bytes for a blob column, text otherwise), and
+            // the table copy then moves it out of the source row.
             if (const FieldValue::Kind kind = FieldValueAccess::Value(source).kind;
                 (kind == FieldValue::Bytes || kind == FieldValue::Text) &&
                 (kind == FieldValue::Bytes) == HoldsBytes(destination.DataType())) {

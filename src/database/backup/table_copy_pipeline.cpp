@@ -36,9 +36,10 @@ std::vector<ColumnPair> PairColumns(TZQuery& source, const std::vector<ColumnInf
 }
 
 // Starts `work` on a new thread that has every asynchronous signal blocked,
-// so that signals (an interrupt, a termination request) still reach the
-// main thread as they did before there was a second one. The new thread
-// inherits the mask at creation, so no signal can slip in before it is set.
+// so that signals (an interrupt, a termination request) reach the main
+// thread, whose handlers note them and whose checks stop the run. The new
+// thread inherits the mask at creation, so no signal can slip in before it
+// is set.
 template <class Work>
 std::thread StartWithSignalsBlocked(Work work) {
     sigset_t blocked, previous;

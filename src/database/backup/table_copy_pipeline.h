@@ -28,8 +28,8 @@
 //
 // Single-threaded code stays single-threaded: the access layer is not made
 // thread-safe; each of its objects is used by one thread at a time. The
-// reading thread blocks the asynchronous signals, so they are handled on
-// the main thread as before.
+// reading thread blocks the asynchronous signals, so that they are handled
+// on the main thread, which writes the rows and checks for them.
 
 #include <exception>
 #include <string>

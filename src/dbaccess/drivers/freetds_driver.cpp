@@ -352,8 +352,8 @@ public:
         session_->messages.timeoutReason = InactivityTimeoutMessage(queryTimeout, "query_timeout");
         // Large text and binary values would otherwise be cut at 4 KB or so.
         TdsStatement(session_, "SET TEXTSIZE 2147483647").Execute();
-        // DB-Library sessions start with it off, unlike OLE DB and ODBC ones;
-        // the catalogue probe writes table names in double quotes.
+        // DB-Library sessions start with it off; the catalogue probe writes
+        // table names in double quotes.
         TdsStatement(session_, "SET QUOTED_IDENTIFIER ON").Execute();
         // Row counts must come whatever the server's default user options:
         // an update is checked by its count, and a result without one is

@@ -276,8 +276,8 @@ private:
     // before the connection takes another command: a large table would
     // hold a stopped run for as long as reading it takes. The statement is
     // cancelled on the server instead, and only what is already under way
-    // is read. When the cancel cannot be sent, the rows are read off as
-    // before; the connection stays usable either way.
+    // is read. When the cancel cannot be sent, the rest of the rows are
+    // read off; the connection stays usable either way.
     void GiveUp() noexcept {
         if (!Ended()) WithoutThrowing([this] { KillQuery(*session_->api, session_->login, session_->threadId); });
         Finish();

@@ -161,7 +161,7 @@ struct PgSession : StreamingSession {
         PGcancel* cancel = api->getCancel(conn);
         if (cancel == nullptr) return;
         char error[256];
-        // Failing, it leaves the rest to be read as before.
+        // A request that fails leaves the rest of the result to be read off.
         api->cancel(cancel, error, sizeof error);
         api->freeCancel(cancel);
     }
