@@ -92,7 +92,7 @@ constexpr int kHistoryRows = 3000;
 constexpr int kMp3Rows = 100000;
 
 void BuildPolicyAndLargeMp3(TZConnection& connection, const ServerAccess& access) {
-    BuildSourceSchema(connection, Server::PostgreSQL, true);
+    BuildSourceWithLargeMp3(connection, Server::PostgreSQL, kMp3Rows);
     TZQuery query(&connection);
     Exec(query,
          "INSERT INTO historie (ID, Bezeichnung, Status) SELECT i, 'entry ' || i, "
@@ -100,11 +100,6 @@ void BuildPolicyAndLargeMp3(TZConnection& connection, const ServerAccess& access
              std::to_string(kHistoryRows) + ") i");
     Exec(query, "ALTER TABLE historie ENABLE ROW LEVEL SECURITY");
     Exec(query, "CREATE POLICY open_entries ON historie FOR SELECT USING (Status < 100)");
-    Exec(query,
-         "INSERT INTO mp3 (ID, IDV2Artist, IDV2Album, IDV2Titel, IDV2Genre, IDV2Comment, Handbuch, FileTyp) "
-         "SELECT i, md5(i::text), md5((i + 1)::text), md5((i + 2)::text), md5((i + 3)::text), "
-         "md5((i + 4)::text), md5((i + 5)::text), i % 7 FROM generate_series(1, " +
-             std::to_string(kMp3Rows) + ") i");
     // The roles that scripts/servers.sh makes besides the owner: they may
     // read every table and write the status record.
     for (const char* role : {"_reader", "_bypassrls"}) {

@@ -215,6 +215,38 @@ TEST_F(PostgresSourceFaults, ConnectionEndedByTheServerIsReportedAsLost) {
     }
 }
 
+// The server ends the run's connection once every row has been read, while
+// the backup file still gets its indexes (a restart, an administrator): the
+// snapshot ended with the last row, so the backup is complete and kept; only
+// the status record, written over that connection, is lost, and the run
+// says so.
+TEST_F(PostgresSourceFaults, ConnectionEndedAfterTheLastRowKeepsTheCompleteBackup) {
+    constexpr int kMp3Rows = 100000;
+    const ScratchDatabase database(access_, "afterlast");
+    auto connection = database.Connect();
+    BuildSourceWithLargeMp3(*connection, Server::PostgreSQL, kMp3Rows);
+    WriteIni(database, access_.port);
+    ProgramRun run(BuiltProgram(), {"-i", ini_, "-b", backup_});
+    auto monitor = database.Connect();
+    // mp3 is read last; the run's backend then has nothing more to do.
+    const int pid = WaitForBackend(*monitor, database,
+                                   "state LIKE 'idle%' AND query IN ('COMMIT', 'SELECT * FROM \"mp3\"') AND "
+                                   "clock_timestamp() - state_change > interval '100 milliseconds'",
+                                   run);
+    ASSERT_NE(pid, 0) << run.Wait().out;
+    TZQuery terminate(monitor.get());
+    OpenSql(terminate, "SELECT pg_terminate_backend(" + std::to_string(pid) + ", 10000)");
+    const RunResult result = run.Wait();
+
+    EXPECT_NE(result.out.find("EDatabaseError:\nLost connection to the server: "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("The backup file \"" + backup_ + "\" is complete."), std::string::npos) << result.out;
+    ASSERT_EQ(result.exitStatus, 0) << result.out;
+    RawSqlite stored(backup_);
+    EXPECT_EQ(stored.Rows("SELECT ID FROM mp3").size(), static_cast<std::size_t>(kMp3Rows));
+    EXPECT_EQ(IntegrityOf(backup_), "ok");
+    EXPECT_EQ(Count(*monitor, "SELECT ValInt FROM param WHERE ParNr = 8"), 1);
+}
+
 // ---------------------------------------------------------------------------
 // A run that ends in the middle of a large table (a signal, a failure of the
 // backup file) cancels the statement on the server instead of reading the
