@@ -175,12 +175,14 @@ TEST_F(PostgresSourceFaults, ConnectionEndedByTheServerIsReportedAsLost) {
         const char* name;
         bool idle;            // ended between statements, else while one runs
         const char* backend;  // picks the run's backend from pg_stat_activity
-        const char* reason;   // what the report gives after the loss
+        const char* reason;   // what the report gives after the loss: the server's or libpq's reason, once
     } cases[] = {
         {"waiting for a lock", false, "wait_event_type = 'Lock'",
-         "terminating connection due to administrator command"},
+         "FATAL:  terminating connection due to administrator command"},
         {"idle after its snapshot ended", true, "state = 'idle' AND query = 'COMMIT'",
-         "server closed the connection unexpectedly"},
+         "server closed the connection unexpectedly\n"
+         "\tThis probably means the server terminated abnormally\n"
+         "\tbefore or while processing the request"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,9 +210,14 @@ TEST_F(PostgresSourceFaults, ConnectionEndedByTheServerIsReportedAsLost) {
         const RunResult result = run.Wait();
         if (!c.idle) Exec(lock, "ROLLBACK");
 
-        const std::size_t lost = result.out.find("EDatabaseError:\nLost connection to the server: ");
-        EXPECT_NE(lost, std::string::npos) << result.out;
-        EXPECT_NE(result.out.find(c.reason, lost), std::string::npos) << result.out;
+        const std::string report = "EDatabaseError:\nLost connection to the server: ";
+        const std::size_t lost = result.out.find(report);
+        ASSERT_NE(lost, std::string::npos) << result.out;
+        // Nothing follows the reason but the line that an idle loss, found
+        // only by the status record after the backup was saved, ends with.
+        std::string rest = std::string(c.reason) + ".\n";
+        if (c.idle) rest += "The backup file \"" + backup_ + "\" is complete.\n";
+        EXPECT_EQ(result.out.substr(lost + report.size()), rest);
         EXPECT_EQ(result.out.find("no connection to the server"), std::string::npos) << result.out;
     }
 }
