@@ -78,32 +78,44 @@ protected:
 // TRUNCATE and rewriting ALTERs are not MVCC-safe: a table rewritten after
 // the run's snapshot would read as empty. The run locks every table before
 // its snapshot, so a rewrite waits for its end, and the backup holds the
-// rows that the source held throughout.
+// rows that the source held throughout. The tables are found, and locked,
+// where the run's statements read them: in the schema of the run's role
+// ("$user" on the default search path) as well as in public.
 
 TEST_F(PostgresSourceFaults, TableRewrittenDuringTheCopyWaitsAndTheBackupHoldsEveryRow) {
     const struct {
         const char* name;
+        bool roleSchema;  // the tables made in the run's role's own schema, else in public
         const char* table;
         const char* fill;
         const char* rewrite;
     } cases[] = {
-        {"truncate and refill", "translate",
+        {"truncate and refill", false, "translate",
          "INSERT INTO translate (ID, BezName) SELECT i, 'name ' || i FROM generate_series(1, 2819) i",
          "BEGIN; CREATE TEMP TABLE w AS SELECT * FROM translate; TRUNCATE translate; "
          "INSERT INTO translate SELECT * FROM w; COMMIT"},
-        {"column type rewrite", "historie",
+        {"column type rewrite", false, "historie",
          "INSERT INTO historie (ID, Bezeichnung, IDGUIDT) SELECT i, 'entry ' || i, i FROM generate_series(1, 5000) i",
          "ALTER TABLE historie ALTER COLUMN idguidt TYPE numeric"},
+        {"truncate and refill, the tables in the role's schema", true, "translate",
+         "INSERT INTO translate (ID, BezName) SELECT i, 'name ' || i FROM generate_series(1, 3) i",
+         "BEGIN; CREATE TEMP TABLE w AS SELECT * FROM translate; TRUNCATE translate; "
+         "INSERT INTO translate SELECT * FROM w; COMMIT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ScratchDatabase database(access_, "rewrite");
         auto connection = database.Connect();
-        BuildSourceSchema(*connection, Server::PostgreSQL, false);
         {
             TZQuery query(connection.get());
+            if (c.roleSchema) Exec(query, "CREATE SCHEMA " + access_.user + " AUTHORIZATION " + access_.user);
+            BuildSourceSchema(*connection, Server::PostgreSQL, true);
             Exec(query, c.fill);
+            Exec(query, "INSERT INTO mp3 (ID) SELECT i FROM generate_series(1, 3) i");
         }
+        // public holds none of the 32 tables when they are in the role's schema.
+        EXPECT_EQ(Count(*connection, "SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'"),
+                  c.roleSchema ? 0 : 32);
         const std::int64_t rows = Count(*connection, std::string("SELECT COUNT(*) FROM ") + c.table);
 
         // The run is held at foto, which it copies before both tables.
@@ -135,9 +147,12 @@ TEST_F(PostgresSourceFaults, TableRewrittenDuringTheCopyWaitsAndTheBackupHoldsEv
         rewriter.join();
 
         EXPECT_EQ(result.exitStatus, 0) << result.out;
+        EXPECT_EQ(result.out.find("Error"), std::string::npos) << result.out;
         RawSqlite stored(backup_);
         EXPECT_EQ(stored.Rows(std::string("SELECT ID FROM ") + c.table).size(), static_cast<std::size_t>(rows));
+        EXPECT_EQ(stored.Rows("SELECT ID FROM mp3").size(), 3u);
         EXPECT_EQ(Count(*monitor, std::string("SELECT COUNT(*) FROM ") + c.table), rows) << "the rewrite went on";
+        EXPECT_EQ(Count(*monitor, "SELECT ValInt FROM param WHERE ParNr = 8"), 2);
     }
 }
 
