@@ -134,10 +134,33 @@ pg_client() {
   as_user postgres "$pg_bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$run/pg" -p "$(cat "$state/pg.port")" -U postgres "$@"
 }
 
+# Two more login roles, with the test user's password, for the tests of
+# row-level security: <user>_reader owns nothing and is bound by the
+# policies; <user>_bypassrls may bypass them (an attribute that only a
+# superuser gives). Made on every start, so that a server started before
+# they existed gets them too.
+ensure_pg_roles() {
+  local pw
+  pw=$(sql_quote "$password")
+  pg_client -d postgres <<SQL
+DO \$\$ BEGIN
+  IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '${user}_reader') THEN
+    CREATE ROLE ${user}_reader LOGIN PASSWORD '$pw';
+  END IF;
+  IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '${user}_bypassrls') THEN
+    CREATE ROLE ${user}_bypassrls LOGIN BYPASSRLS PASSWORD '$pw';
+  END IF;
+END \$\$;
+SQL
+}
+
 start_pg() {
   local dir=$run/pg
   [[ -n $pg_bin && -x $pg_bin/initdb ]] || die "PostgreSQL server binaries not found (postgresql package)"
-  if pg_running && [[ -f $dir/ready ]]; then return; fi
+  if pg_running && [[ -f $dir/ready ]]; then
+    ensure_pg_roles
+    return
+  fi
   if pg_running; then as_user postgres "$pg_bin/pg_ctl" -D "$dir/data" -m immediate stop > /dev/null 2>&1 || true; fi
   rm -rf "$dir"
   mkdir -p "$dir"
@@ -157,6 +180,7 @@ start_pg() {
 CREATE ROLE $user LOGIN CREATEDB PASSWORD '$pw';
 CREATE DATABASE $database OWNER $user ENCODING 'UTF8' TEMPLATE template0;
 SQL
+  ensure_pg_roles
   touch "$dir/ready"
   log "PostgreSQL on 127.0.0.1:$port"
 }

@@ -23,7 +23,11 @@ bool TableExists(TZQuery& query, const std::string& name, TDbType dbType) {
             like = UpperCaseAscii(name);
             break;
         case dbtPostgreSQL:
-            temporary.SQL.Add("select * from pg_tables where schemaname='public' AND tablename LIKE :Like1");
+            // The table that the unqualified name reads, in whichever schema
+            // of the session's search path ("$user", public) it was made.
+            temporary.SQL.Add(
+                "SELECT relname FROM pg_class WHERE relkind IN ('r', 'p') AND relname LIKE :Like1 AND "
+                "pg_table_is_visible(oid)");
             like = LowerCaseAscii(name);
             break;
         default:

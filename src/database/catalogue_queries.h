@@ -13,7 +13,9 @@ namespace tunox {
 
 // True when the dialect's catalogue lists a table of that name (SQLite,
 // MySQL and PostgreSQL compare with LIKE, so "_" and "%" are wildcards).
-// A DbType outside 0 to 7 sends nothing and gives false.
+// On PostgreSQL that is a table that the name, unqualified, reads through
+// the session's search path. A DbType outside 0 to 7 sends nothing and
+// gives false.
 bool TableExists(TZQuery& query, const std::string& name, TDbType dbType);
 
 // True when the table exists and its result has a column of that name,

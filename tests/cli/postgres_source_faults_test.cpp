@@ -78,32 +78,44 @@ protected:
 // TRUNCATE and rewriting ALTERs are not MVCC-safe: a table rewritten after
 // the run's snapshot would read as empty. The run locks every table before
 // its snapshot, so a rewrite waits for its end, and the backup holds the
-// rows that the source held throughout.
+// rows that the source held throughout. The tables are found, and locked,
+// where the run's statements read them: in the schema of the run's role
+// ("$user" on the default search path) as well as in public.
 
 TEST_F(PostgresSourceFaults, TableRewrittenDuringTheCopyWaitsAndTheBackupHoldsEveryRow) {
     const struct {
         const char* name;
+        bool roleSchema;  // the tables made in the run's role's own schema, else in public
         const char* table;
         const char* fill;
         const char* rewrite;
     } cases[] = {
-        {"truncate and refill", "translate",
+        {"truncate and refill", false, "translate",
          "INSERT INTO translate (ID, BezName) SELECT i, 'name ' || i FROM generate_series(1, 2819) i",
          "BEGIN; CREATE TEMP TABLE w AS SELECT * FROM translate; TRUNCATE translate; "
          "INSERT INTO translate SELECT * FROM w; COMMIT"},
-        {"column type rewrite", "historie",
+        {"column type rewrite", false, "historie",
          "INSERT INTO historie (ID, Bezeichnung, IDGUIDT) SELECT i, 'entry ' || i, i FROM generate_series(1, 5000) i",
          "ALTER TABLE historie ALTER COLUMN idguidt TYPE numeric"},
+        {"truncate and refill, the tables in the role's schema", true, "translate",
+         "INSERT INTO translate (ID, BezName) SELECT i, 'name ' || i FROM generate_series(1, 3) i",
+         "BEGIN; CREATE TEMP TABLE w AS SELECT * FROM translate; TRUNCATE translate; "
+         "INSERT INTO translate SELECT * FROM w; COMMIT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ScratchDatabase database(access_, "rewrite");
         auto connection = database.Connect();
-        BuildSourceSchema(*connection, Server::PostgreSQL, false);
         {
             TZQuery query(connection.get());
+            if (c.roleSchema) Exec(query, "CREATE SCHEMA " + access_.user + " AUTHORIZATION " + access_.user);
+            BuildSourceSchema(*connection, Server::PostgreSQL, true);
             Exec(query, c.fill);
+            Exec(query, "INSERT INTO mp3 (ID) SELECT i FROM generate_series(1, 3) i");
         }
+        // public holds none of the 32 tables when they are in the role's schema.
+        EXPECT_EQ(Count(*connection, "SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'"),
+                  c.roleSchema ? 0 : 32);
         const std::int64_t rows = Count(*connection, std::string("SELECT COUNT(*) FROM ") + c.table);
 
         // The run is held at foto, which it copies before both tables.
@@ -135,9 +147,12 @@ TEST_F(PostgresSourceFaults, TableRewrittenDuringTheCopyWaitsAndTheBackupHoldsEv
         rewriter.join();
 
         EXPECT_EQ(result.exitStatus, 0) << result.out;
+        EXPECT_EQ(result.out.find("Error"), std::string::npos) << result.out;
         RawSqlite stored(backup_);
         EXPECT_EQ(stored.Rows(std::string("SELECT ID FROM ") + c.table).size(), static_cast<std::size_t>(rows));
+        EXPECT_EQ(stored.Rows("SELECT ID FROM mp3").size(), 3u);
         EXPECT_EQ(Count(*monitor, std::string("SELECT COUNT(*) FROM ") + c.table), rows) << "the rewrite went on";
+        EXPECT_EQ(Count(*monitor, "SELECT ValInt FROM param WHERE ParNr = 8"), 2);
     }
 }
 
@@ -175,12 +190,14 @@ TEST_F(PostgresSourceFaults, ConnectionEndedByTheServerIsReportedAsLost) {
         const char* name;
         bool idle;            // ended between statements, else while one runs
         const char* backend;  // picks the run's backend from pg_stat_activity
-        const char* reason;   // what the report gives after the loss
+        const char* reason;   // what the report gives after the loss: the server's or libpq's reason, once
     } cases[] = {
         {"waiting for a lock", false, "wait_event_type = 'Lock'",
-         "terminating connection due to administrator command"},
+         "FATAL:  terminating connection due to administrator command"},
         {"idle after its snapshot ended", true, "state = 'idle' AND query = 'COMMIT'",
-         "server closed the connection unexpectedly"},
+         "server closed the connection unexpectedly\n"
+         "\tThis probably means the server terminated abnormally\n"
+         "\tbefore or while processing the request"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,11 +225,48 @@ TEST_F(PostgresSourceFaults, ConnectionEndedByTheServerIsReportedAsLost) {
         const RunResult result = run.Wait();
         if (!c.idle) Exec(lock, "ROLLBACK");
 
-        const std::size_t lost = result.out.find("EDatabaseError:\nLost connection to the server: ");
-        EXPECT_NE(lost, std::string::npos) << result.out;
-        EXPECT_NE(result.out.find(c.reason, lost), std::string::npos) << result.out;
+        const std::string report = "EDatabaseError:\nLost connection to the server: ";
+        const std::size_t lost = result.out.find(report);
+        ASSERT_NE(lost, std::string::npos) << result.out;
+        // Nothing follows the reason but the line that an idle loss, found
+        // only by the status record after the backup was saved, ends with.
+        std::string rest = std::string(c.reason) + ".\n";
+        if (c.idle) rest += "The backup file \"" + backup_ + "\" is complete.\n";
+        EXPECT_EQ(result.out.substr(lost + report.size()), rest);
         EXPECT_EQ(result.out.find("no connection to the server"), std::string::npos) << result.out;
     }
+}
+
+// The server ends the run's connection once every row has been read, while
+// the backup file still gets its indexes (a restart, an administrator): the
+// snapshot ended with the last row, so the backup is complete and kept; only
+// the status record, written over that connection, is lost, and the run
+// says so.
+TEST_F(PostgresSourceFaults, ConnectionEndedAfterTheLastRowKeepsTheCompleteBackup) {
+    constexpr int kMp3Rows = 100000;
+    const ScratchDatabase database(access_, "afterlast");
+    auto connection = database.Connect();
+    BuildSourceWithLargeMp3(*connection, Server::PostgreSQL, kMp3Rows);
+    WriteIni(database, access_.port);
+    ProgramRun run(BuiltProgram(), {"-i", ini_, "-b", backup_});
+    auto monitor = database.Connect();
+    // mp3 is read last; the run's backend then has nothing more to do.
+    const int pid = WaitForBackend(*monitor, database,
+                                   "state LIKE 'idle%' AND query IN ('COMMIT', 'SELECT * FROM \"mp3\"') AND "
+                                   "clock_timestamp() - state_change > interval '100 milliseconds'",
+                                   run);
+    ASSERT_NE(pid, 0) << run.Wait().out;
+    TZQuery terminate(monitor.get());
+    OpenSql(terminate, "SELECT pg_terminate_backend(" + std::to_string(pid) + ", 10000)");
+    const RunResult result = run.Wait();
+
+    EXPECT_NE(result.out.find("EDatabaseError:\nLost connection to the server: "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("The backup file \"" + backup_ + "\" is complete."), std::string::npos) << result.out;
+    ASSERT_EQ(result.exitStatus, 0) << result.out;
+    RawSqlite stored(backup_);
+    EXPECT_EQ(stored.Rows("SELECT ID FROM mp3").size(), static_cast<std::size_t>(kMp3Rows));
+    EXPECT_EQ(IntegrityOf(backup_), "ok");
+    EXPECT_EQ(Count(*monitor, "SELECT ValInt FROM param WHERE ParNr = 8"), 1);
 }
 
 // ---------------------------------------------------------------------------

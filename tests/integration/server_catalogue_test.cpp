@@ -34,13 +34,18 @@ protected:
     TZQuery query{&connection};
 };
 
-TEST_F(PostgresCatalogue, TableExistsLooksInPublicWithTheLowerCasedName) {
+TEST_F(PostgresCatalogue, TableExistsLooksOnTheSearchPathWithTheLowerCasedName) {
     const std::pair<std::string, bool> cases[] = {
         {p + "param", true},      {p + "PARAM", true},  {p + "_tree", true},
         {p + "elsewhere", false}, {p + "Mixed", false},  // the name is lower-cased, the table's is not
         {p + "missing", false},
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(TableExists(query, name, dbtPostgreSQL), expected) << name;
+    // A schema on the search path, as "$user" is by default: its tables are
+    // the ones that an unqualified name reads.
+    Exec(query, "SET search_path TO " + p + "other, public");
+    EXPECT_TRUE(TableExists(query, p + "elsewhere", dbtPostgreSQL));
+    EXPECT_TRUE(TableExists(query, p + "param", dbtPostgreSQL));
 }
 
 TEST_F(PostgresCatalogue, FieldExistsReadsTheColumnsOfTheLowerCasedTable) {

@@ -130,6 +130,21 @@ void BuildSourceWithLongHistory(TZConnection& connection, Server server) {
                     : "INSERT INTO historie (ID, Bezeichnung) SELECT seq, REPEAT('x', 90) FROM seq_1_to_5000");
 }
 
+void BuildSourceWithLargeMp3(TZConnection& connection, Server server, int rows) {
+    BuildSourceSchema(connection, server, true);
+    TZQuery query(&connection);
+    const std::string n = std::to_string(rows);
+    Exec(query, server == Server::PostgreSQL
+                    ? "INSERT INTO mp3 (ID, IDV2Artist, IDV2Album, IDV2Titel, IDV2Genre, IDV2Comment, Handbuch, "
+                      "FileTyp) SELECT i, md5(i::text), md5((i + 1)::text), md5((i + 2)::text), md5((i + 3)::text), "
+                      "md5((i + 4)::text), md5((i + 5)::text), i % 7 FROM generate_series(1, " +
+                          n + ") i"
+                    : "INSERT INTO mp3 (ID, IDV2Artist, IDV2Album, IDV2Titel, IDV2Genre, IDV2Comment, Handbuch, "
+                      "FileTyp) SELECT seq, MD5(seq), MD5(seq + 1), MD5(seq + 2), MD5(seq + 3), MD5(seq + 4), "
+                      "MD5(seq + 5), seq % 7 FROM seq_1_to_" +
+                          n);
+}
+
 std::string HistorySelect(Server server) {
     return server == Server::PostgreSQL ? "SELECT * FROM \"historie\"" : "SELECT * FROM historie";
 }

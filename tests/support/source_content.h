@@ -27,6 +27,11 @@ void BuildParamOnly(TZConnection& connection, Server server);
 // than a stalling proxy lets through before it holds the rest of the copy's
 // answer back.
 void BuildSourceWithLongHistory(TZConnection& connection, Server server);
+// Builds the whole schema with `rows` rows in mp3, the table that a backup
+// copies last, each with six different texts in its indexed columns: the
+// backup file needs a while for mp3's indexes (about a second for 100,000
+// rows) after the source's last row has been read.
+void BuildSourceWithLargeMp3(TZConnection& connection, Server server, int rows);
 // The beginning of the statement with which a backup reads historie.
 std::string HistorySelect(Server server);
 

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/backup/table_copy.h"
@@ -154,10 +157,33 @@ TEST_F(TableCopyPipelineTest, MissingSourceTableFailsWhenTheWriterReachesIt) {
     FillSource("a", 50);
     test::Exec(backup, "CREATE TABLE a (ID INTEGER PRIMARY KEY)");
     test::Exec(backup, "CREATE TABLE missing (ID INTEGER PRIMARY KEY)");
-    TableCopyPipeline pipeline(Plan({"a", "missing"}), source, dbtSQLite, kTinyQueue);
-    pipeline.WriteNextTable(backup, "a");  // the table before is copied whole
-    EXPECT_EQ(Texts(backupConnection, "SELECT count(*) FROM a"), std::vector<std::string>{"50"});
-    EXPECT_THROW(pipeline.WriteNextTable(backup, "missing"), EDatabaseError);
+    std::atomic<bool> afterLastRow{false};
+    {
+        TableCopyPipeline pipeline(Plan({"a", "missing"}), source, dbtSQLite, kTinyQueue, [&] { afterLastRow = true; });
+        pipeline.WriteNextTable(backup, "a");  // the table before is copied whole
+        EXPECT_EQ(Texts(backupConnection, "SELECT count(*) FROM a"), std::vector<std::string>{"50"});
+        EXPECT_THROW(pipeline.WriteNextTable(backup, "missing"), EDatabaseError);
+    }
+    EXPECT_FALSE(afterLastRow) << "the reading failed: the source's part is not done";
+}
+
+// The source's part ends with its last row, whatever the writer still has
+// to do: here it has not taken a single row yet.
+TEST_F(TableCopyPipelineTest, StepAfterTheLastRowRunsBeforeTheWriterTakesTheRows) {
+    FillSource("a", 300);
+    FillSource("b", 20);
+    for (const char* table : {"a", "b"})
+        test::Exec(backup, std::string("CREATE TABLE ") + table + " (ID INTEGER PRIMARY KEY)");
+    std::atomic<int> afterLastRow{0};
+    TableCopyPipeline pipeline(Plan({"a", "b"}), source, dbtSQLite, kCopyQueueLimits, [&] { ++afterLastRow; });
+    for (int attempt = 0; attempt < 1000 && afterLastRow == 0; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(afterLastRow, 1);
+    for (const char* table : {"a", "b"}) pipeline.WriteNextTable(backup, table);
+    pipeline.Finish();
+    EXPECT_EQ(afterLastRow, 1);
+    EXPECT_EQ(Texts(backupConnection, "SELECT count(*) FROM a"), std::vector<std::string>{"300"});
+    EXPECT_EQ(Texts(backupConnection, "SELECT count(*) FROM b"), std::vector<std::string>{"20"});
 }
 
 }  // namespace

@@ -121,9 +121,13 @@ std::vector<TableCopyPlan> PlanTableCopies() {
 }
 
 // Copies every table; each table's indexes are made once its rows are in.
+// The source's snapshot ends as soon as its last row has been read: the
+// writer's remaining work (the last rows, the indexes) keeps no transaction
+// open on the source, which a server may end after an idle while.
 void CopyAllTables(DeferredIndexes& indexes) {
     {
-        TableCopyPipeline pipeline(PlanTableCopies(), *SourceQuery, SourceDbType);
+        TableCopyPipeline pipeline(PlanTableCopies(), *SourceQuery, SourceDbType, kCopyQueueLimits,
+                                   [] { EndSourceSnapshot(*SourceQuery, SourceDbType); });
         for (int i = TableList->Count() - 1; i >= 0; --i) {
             const std::string& table = (*TableList)[i];
             if (Verbose) std::cout << table << std::endl;
@@ -200,7 +204,6 @@ bool CreateBackup(BackupProgress& progress) {
     CreateTables(*BackupQuery, dbtSQLite, &indexes);
     CopyAllTables(indexes);
 
-    EndSourceSnapshot(*SourceQuery, SourceDbType);
     ThrowIfInterrupted();
     Exec(*BackupQuery, "COMMIT TRANSACTION");
     RestoreBackupPragmas();

@@ -63,12 +63,14 @@ bool TakesSnapshot(TDbType dbType) { return !SnapshotBeginStatements(dbType, "")
 // rewritten after the snapshot reads as empty in it. ACCESS SHARE, as the
 // copy's own SELECT takes it, lets ordinary writes go on; a rewrite waits
 // for the end of the run. Names are written as the copy's SELECT writes
-// them, so that each lock falls on the table read. Empty when none exists.
+// them, unqualified, so that each lock falls on the table read: the one
+// that the search path finds. Empty when none exists.
 std::string PostgresLockStatement(TZQuery& sourceQuery, const TStringList& tables) {
     std::set<std::string> present;
     {
         TZReadOnlyQuery catalogue(sourceQuery.Connection());
-        SetFirstLine(catalogue, "SELECT tablename FROM pg_tables WHERE schemaname = 'public'");
+        SetFirstLine(catalogue,
+                     "SELECT relname FROM pg_class WHERE relkind IN ('r', 'p') AND pg_table_is_visible(oid)");
         for (catalogue.Open(); !catalogue.Eof(); catalogue.Next()) present.insert(catalogue.Fields(0).AsString());
     }
     std::string names;

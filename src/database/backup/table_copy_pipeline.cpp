@@ -57,10 +57,11 @@ std::thread StartWithSignalsBlocked(Work work) {
 }  // namespace
 
 TableCopyPipeline::TableCopyPipeline(std::vector<TableCopyPlan> plan, TZQuery& source, TDbType sourceType,
-                                     QueueLimits limits)
+                                     QueueLimits limits, std::function<void()> afterLastRow)
     : plan_(std::move(plan)),
       source_(source),
       sourceType_(sourceType),
+      afterLastRow_(std::move(afterLastRow)),
       queue_(limits),
       reader_(StartWithSignalsBlocked([this] { ReadAllTables(); })) {}
 
@@ -71,17 +72,15 @@ TableCopyPipeline::~TableCopyPipeline() {
 
 void TableCopyPipeline::ReadAllTables() noexcept {
     try {
-        for (const TableCopyPlan& table : plan_) {
-            ReadTable(table);
-            if (abandoned_) break;
-        }
+        for (std::size_t i = 0; i < plan_.size() && !abandoned_; ++i) ReadTable(plan_[i], i + 1 == plan_.size());
+        if (plan_.empty() && afterLastRow_) afterLastRow_();
     } catch (...) {
         readFailure_ = std::current_exception();
     }
     queue_.FinishInput();
 }
 
-void TableCopyPipeline::ReadTable(const TableCopyPlan& plan) {
+void TableCopyPipeline::ReadTable(const TableCopyPlan& plan, bool last) {
     OpenSourceTable(source_, plan.table, sourceType_);
     const std::vector<ColumnPair> pairs = PairColumns(source_, plan.backupColumns);
     const std::size_t columns = pairs.size();
@@ -136,6 +135,7 @@ void TableCopyPipeline::ReadTable(const TableCopyPlan& plan) {
                 return;
             }
         }
+        if (last && afterLastRow_) afterLastRow_();
     } catch (...) {
         // The rows read before the failure still reach the writer, so that
         // the copy fails at the row where it would have without the queue.

@@ -32,6 +32,7 @@
 // on the main thread, which writes the rows and checks for them.
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,8 +61,14 @@ inline constexpr std::size_t kBatchBytes = 256 * 1024;
 class TableCopyPipeline {
 public:
     // Starts reading the tables of `plan`, in its order, through `source`.
+    // `afterLastRow`, when given, runs on the reading thread as soon as the
+    // last row of the last table has been read, before that table's last
+    // rows are handed over (with an empty plan: once, at the start): the
+    // source's part is then done, whatever the writer still has to do. It
+    // does not run when the reading fails or is abandoned; its failure is
+    // the reading's.
     TableCopyPipeline(std::vector<TableCopyPlan> plan, TZQuery& source, TDbType sourceType,
-                      QueueLimits limits = kCopyQueueLimits);
+                      QueueLimits limits = kCopyQueueLimits, std::function<void()> afterLastRow = {});
     // Abandons the queue and waits for the reading thread. Never throws.
     ~TableCopyPipeline();
     TableCopyPipeline(const TableCopyPipeline&) = delete;
@@ -76,12 +83,13 @@ public:
 
 private:
     void ReadAllTables() noexcept;
-    void ReadTable(const TableCopyPlan& plan);
+    void ReadTable(const TableCopyPlan& plan, bool last);
     [[noreturn]] void RaiseReadFailure();
 
     const std::vector<TableCopyPlan> plan_;
     TZQuery& source_;
     const TDbType sourceType_;
+    const std::function<void()> afterLastRow_;
     RowQueue queue_;
     std::size_t nextTable_ = 0;       // writer side: the next table to write
     std::exception_ptr readFailure_;  // set by the reader before it finishes the input

@@ -109,10 +109,14 @@ struct PgSession : StreamingSession {
         while (api->isBusy(conn)) {
             const SocketWait wait = WaitUntilReadable(api->socket(conn), readTimeout);
             if (wait == SocketWait::TimedOut) GiveUp(InactivityTimeoutMessage(readTimeout, kReadTimeoutProperty));
-            // A failed read leaves libpq not busy, with the error as the result.
-            if ((wait == SocketWait::Failed || !api->consumeInput(conn)) && api->isBusy(conn)) {
+            if (wait == SocketWait::Failed || !api->consumeInput(conn)) {
                 const std::string reason = TrimMessage(api->errorMessage(conn));
-                GiveUp(api->status(conn) == CONNECTION_BAD ? LostConnectionMessage(reason) : reason);
+                // A broken connection is given up with libpq's reason as it
+                // stands: asked for the result, libpq would wait on the
+                // socket that it has closed and add a line of its own
+                // ("invalid socket") to the reason.
+                if (api->status(conn) == CONNECTION_BAD) GiveUp(LostConnectionMessage(reason));
+                if (api->isBusy(conn)) GiveUp(reason);
             }
         }
         return api->getResult(conn);

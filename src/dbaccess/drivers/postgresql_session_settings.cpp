@@ -34,6 +34,18 @@ std::string PostgresSessionSettings(std::string_view clientEncoding, int readTim
     // Doubles in their shortest exact form, so they survive bit for bit.
     sql += "SET extra_float_digits = 3; ";
     if (serverVersion >= 90000) sql += "SET bytea_output = 'hex'; ";
+    // A row-level security policy would leave out, without a word, the rows
+    // that it hides from this role: the server refuses such a read instead,
+    // and a role that may bypass the policies reads every row.
+    if (serverVersion >= 90500) sql += "SET row_security = off; ";
+    // The server ends no statement, idle transaction or idle session of a
+    // backup: reading a large table takes as long as it takes, and the
+    // source waits while the backup file is written. The driver's limits on
+    // the server's silence and the lock wait below are the ones that apply.
+    sql += "SET statement_timeout = 0; ";
+    if (serverVersion >= 90600) sql += "SET idle_in_transaction_session_timeout = 0; ";
+    if (serverVersion >= 140000) sql += "SET idle_session_timeout = 0; ";
+    if (serverVersion >= 170000) sql += "SET transaction_timeout = 0; ";
     sql += "SET client_encoding = " + Literal(clientEncoding);
     if (serverVersion >= 90300)
         sql += "; SET lock_timeout = " + std::to_string(LockTimeoutMilliseconds(readTimeoutSeconds));
