@@ -36,6 +36,22 @@ void CreateMarkedSeed(const std::string& file, const std::string& marker, int ro
     ExecOnSeed(file, inserts);
 }
 
+// The status values of param row 8 in `database` of `server`, asked of the
+// server: its sessions may still hold the files.
+std::vector<std::int64_t> StatusValues(const TdsTestServer& server, const std::string& database) {
+    TZConnection connection;
+    connection.Protocol = "FreeTDS_MsSQL>=2005";
+    connection.HostName = server.Host();
+    connection.Port = server.Port();
+    connection.Database = database;
+    connection.User = kUser;
+    connection.Password = kPassword;
+    connection.Connect();
+    std::vector<std::int64_t> values;
+    for (const StatusRow& row : ReadStatusRows(connection)) values.push_back(row.valInt);
+    return values;
+}
+
 std::vector<std::string> HistorieMarkers(const std::string& file) {
     return RawSqlite(file).Texts("SELECT Bezeichnung FROM historie ORDER BY ID");
 }
@@ -68,10 +84,8 @@ TEST_P(LongDatabaseNameTest, BacksUpTheNamedDatabaseNotTheLoginsDefault) {
     ASSERT_EQ(result.exitStatus, 0) << result.out;
     EXPECT_EQ(HistorieMarkers(backup), std::vector<std::string>(3, "named"));
     // The "finished" record went to the named database too.
-    const auto status = RawSqlite(named).Rows("SELECT ValInt FROM param WHERE ParNr = 8");
-    ASSERT_EQ(status.size(), 1u);
-    EXPECT_EQ(status[0][0].integer, 2);
-    EXPECT_TRUE(RawSqlite(fallback).Rows("SELECT ValInt FROM param WHERE ParNr = 8").empty());
+    EXPECT_EQ(StatusValues(server, name), std::vector<std::int64_t>{2});
+    EXPECT_TRUE(StatusValues(server, "master").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, LongDatabaseNameTest,

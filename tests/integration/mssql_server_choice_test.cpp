@@ -14,9 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "dbaccess/query.h"
 #include "support/backup_run.h"
 #include "support/mssql_source.h"
 #include "support/program_run.h"
+#include "support/query_helpers.h"
 #include "support/raw_sqlite.h"
 #include "support/tds_test_server.h"
 #include "support/temp_directory.h"
@@ -32,9 +34,12 @@ void CreateMarkedSeed(const std::string& file, const std::string& marker) {
     ExecOnSeed(file, {"INSERT INTO historie (ID, Bezeichnung) VALUES (1, '" + marker + "')"});
 }
 
-std::int64_t StatusOf(const std::string& seed) {
-    const auto rows = RawSqlite(seed).Rows("SELECT ValInt FROM param WHERE ParNr = 8");
-    return rows.empty() ? 0 : rows[0][0].integer;
+// The status of the last run that `server` recorded; 0 for none. Asked of
+// the server: its sessions may still hold the file.
+std::int64_t StatusOf(const TdsTestServer& server) {
+    auto connection = ConnectThroughTds(server);
+    const auto rows = ReadStatusRows(*connection);
+    return rows.empty() ? 0 : rows[0].valInt;
 }
 
 class TwoServers : public ::testing::Test {
@@ -86,15 +91,19 @@ TEST_F(TwoServers, TheIniServerIsReachedWhateverFreeTdsIsToldElsewhere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(backup_);
-        ExecOnSeed(named_, {"DELETE FROM param WHERE ParNr = 8"});
+        {
+            auto connection = ConnectThroughTds(*namedServer_);
+            TZQuery query(connection.get());
+            Exec(query, "DELETE FROM param WHERE ParNr = 8");
+        }
 
         const RunResult result = Run(c.environment);
 
         EXPECT_EQ(result.exitStatus, 0) << result.out;
         if (result.exitStatus != 0) continue;
         EXPECT_EQ(RawSqlite(backup_).Texts("SELECT Bezeichnung FROM historie"), std::vector<std::string>{"named"});
-        EXPECT_EQ(StatusOf(named_), 2);
-        EXPECT_EQ(StatusOf(other_), 0) << "the other server was written to";
+        EXPECT_EQ(StatusOf(*namedServer_), 2);
+        EXPECT_EQ(StatusOf(*otherServer_), 0) << "the other server was written to";
     }
 }
 
@@ -109,7 +118,7 @@ TEST_F(TwoServers, AFreeTdsConfThatRequiresEncryptionRefusesAServerWithoutTls) {
     const std::vector<std::string> lines = result.Lines();
     ASSERT_GE(lines.size(), 3u) << result.out;
     EXPECT_EQ(lines[2], "Error: cannot connect to database (SQL-Server)!");
-    EXPECT_EQ(StatusOf(named_), 0);
+    EXPECT_EQ(StatusOf(*namedServer_), 0);
     EXPECT_FALSE(BackupLeftBehind(backup_));
 }
 
