@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ struct LongDatabaseName {
     std::string name;
 };
 
+void PrintTo(const LongDatabaseName& c, std::ostream* os) { *os << c.what; }
+
 class LongDatabaseNameTest : public ::testing::TestWithParam<LongDatabaseName> {};
 
 // The login record cannot carry the name: the login goes without one, to
@@ -103,6 +106,8 @@ struct LongLoginValue {
     std::string user;
     std::string password;
 };
+
+void PrintTo(const LongLoginValue& c, std::ostream* os) { *os << c.setting; }
 
 class LongLoginValueTest : public ::testing::TestWithParam<LongLoginValue> {};
 

@@ -382,8 +382,12 @@ public:
         api.setuserdata(session_->process, reinterpret_cast<BYTE*>(&session_->messages));
         // The limit on the server's silence, for this connection alone (0: none).
         const int queryTimeout = TimeoutSeconds(settings.Properties, "query_timeout", kDefaultInactivityTimeoutSeconds);
-        if (queryTimeout > 0) api.setopt(session_->process, DBSETTIME, std::to_string(queryTimeout).c_str(), 0);
+        if (queryTimeout > 0 &&
+            api.setopt(session_->process, DBSETTIME, std::to_string(queryTimeout).c_str(), 0) == FAIL)
+            throw EDatabaseError("query_timeout could not be set");
         session_->messages.timeoutReason = InactivityTimeoutMessage(queryTimeout, "query_timeout");
+        // The database that the login record could not carry; a name the
+        // server does not know fails the connect with the server's reason.
         if (!databaseInLogin) TdsStatement(session_, "USE " + QuotedIdentifier(settings.Database, '[', ']')).Execute();
         // Large text and binary values would otherwise be cut at 4 KB or so.
         TdsStatement(session_, "SET TEXTSIZE 2147483647").Execute();
