@@ -19,7 +19,8 @@ public:
     // sqlite_file: the database, created when missing. init_sql: an SQL
     // script (SQLite syntax) run on it before the first client; may be
     // empty. Clients must log in as user/password; database is the name
-    // the server answers to (an empty login database means this one).
+    // the server answers to (an empty login database means this one,
+    // unless the server has a default database).
     TdsTestServer(const std::string& sqlite_file, const std::string& user, const std::string& password,
                   const std::string& database, const std::string& init_sql = "");
     // A second database of the server, where a login that names no
