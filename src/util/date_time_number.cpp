@@ -43,9 +43,14 @@ const double kLastMoment = static_cast<double>(DaysFromCivil(9999, 12, 31) - kEp
 // Before the epoch day the number keeps a positive time fraction: -1.25 is
 // 29 December 1899, 06:00.
 double EncodeDateTime(const CalendarTime& t) {
-    const auto days = static_cast<double>(DaysFromCivil(t.year, t.month, t.day) - kEpochOffset);
-    const double fraction = static_cast<double>(((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.millisecond) /
-                            static_cast<double>(kMsPerDay);
+    // A time rounded up to 24:00 (23:59:59.9995 to the millisecond) is
+    // midnight of the next day, which for a day before the epoch is a
+    // number nearer to zero: carried here, before the sign decides.
+    std::int64_t ms = ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.millisecond;
+    const std::int64_t day = DaysFromCivil(t.year, t.month, t.day) - kEpochOffset + ms / kMsPerDay;
+    ms %= kMsPerDay;
+    const auto days = static_cast<double>(day);
+    const double fraction = static_cast<double>(ms) / static_cast<double>(kMsPerDay);
     const double value = days >= 0 ? days + fraction : days - fraction;
     // A time rounded up to the millisecond (23:59:59.999999 of the last
     // day of year 9999) must not carry into year 10000.
@@ -58,8 +63,10 @@ CalendarTime DecodeDateTime(double value) {
     double fraction = std::fabs(value - days);
     std::int64_t ms = std::llround(fraction * static_cast<double>(kMsPerDay));
     if (ms >= kMsPerDay) {
+        // The next calendar day, also before the epoch (-1.9999999 is
+        // midnight of day 0, not of day -2).
         ms -= kMsPerDay;
-        days += value >= 0 ? 1 : -1;
+        days += 1;
     }
     CalendarTime t;
     CivilFromDays(static_cast<std::int64_t>(days) + kEpochOffset, t.year, t.month, t.day);

@@ -48,15 +48,8 @@ thread_local RandomBlock randomBlock;
 void ForgetBlockInChild() { randomBlock.used = randomBlock.bytes.size(); }
 [[maybe_unused]] const int forkHandlerRegistered = pthread_atfork(nullptr, nullptr, ForgetBlockInChild);
 
-}  // namespace
-
-std::string NewGuidString() {
-    std::array<std::uint8_t, 16> bytes{};
-    if (!randomBlock.Take(bytes.data(), bytes.size())) return {};
-    // Version 4 (random) and the RFC 4122 variant, in their usual places.
-    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
-
+// The braced text of 16 bytes in the order in which the text shows them.
+std::string BracedText(const std::array<std::uint8_t, 16>& bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text(38, '-');
     text.front() = '{';
@@ -69,6 +62,25 @@ std::string NewGuidString() {
         text[at++] = kDigits[bytes[i] & 0x0F];
     }
     return text;
+}
+
+}  // namespace
+
+std::string NewGuidString() {
+    std::array<std::uint8_t, 16> bytes{};
+    if (!randomBlock.Take(bytes.data(), bytes.size())) return {};
+    // Version 4 (random) and the RFC 4122 variant, in their usual places.
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+    return BracedText(bytes);
+}
+
+std::string GuidTextOfWindowsBytes(const std::array<std::uint8_t, 16>& bytes) {
+    // The groups of 4, 2 and 2 bytes turned around; the last 8 stay.
+    static constexpr std::size_t kTextOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    std::array<std::uint8_t, 16> ordered{};
+    for (std::size_t i = 0; i < ordered.size(); ++i) ordered[i] = bytes[kTextOrder[i]];
+    return BracedText(ordered);
 }
 
 }  // namespace tunox

@@ -135,6 +135,22 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+std::string ValidUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t length = Utf8SequenceLength(bytes, pos);
+        if (length == 0) {
+            text += "\xEF\xBF\xBD";
+            ++pos;
+        } else {
+            text.append(bytes, pos, length);
+            pos += length;
+        }
+    }
+    return text;
+}
+
 std::string GuessEncoding(std::string_view bytes) {
     if (bytes.starts_with(kUtf8Bom)) return std::string(EncodingUTF8BOM);
     if (bytes.starts_with("\xFF\xFE")) return std::string(EncodingUCS2LE);

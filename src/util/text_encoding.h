@@ -25,6 +25,12 @@ std::string GuessEncoding(std::string_view bytes);
 // nothing above U+10FFFF, no sequence cut off at the end.
 bool IsValidUtf8(std::string_view bytes);
 
+// `bytes` with each byte that is no part of a well-formed UTF-8 character
+// replaced by U+FFFD: a text that a server, whose connection speaks UTF-8,
+// takes as it is (a path named in Latin-1 would otherwise cut a statement
+// short or be refused).
+std::string ValidUtf8(std::string_view bytes);
+
 // Converts `bytes` from the encoding that GuessEncoding named to UTF-8
 // without a byte-order mark. UTF-16 texts lose their mark and an odd last
 // byte; an unpaired surrogate becomes U+FFFD. The five bytes that

@@ -75,6 +75,17 @@ std::string ReadFirstLine(int fd) {
 
 TdsTestServer::TdsTestServer(const std::string& sqlite_file, const std::string& user, const std::string& password,
                              const std::string& database, const std::string& init_sql) {
+    Start(sqlite_file, user, password, database, init_sql, {});
+}
+
+TdsTestServer::TdsTestServer(const std::string& sqlite_file, const std::string& user, const std::string& password,
+                             const std::string& database, const DefaultDatabase& default_database) {
+    Start(sqlite_file, user, password, database, "", default_database);
+}
+
+void TdsTestServer::Start(const std::string& sqlite_file, const std::string& user, const std::string& password,
+                          const std::string& database, const std::string& init_sql,
+                          const DefaultDatabase& default_database) {
     std::string init_file;
     if (!init_sql.empty()) {
         init_file = sqlite_file + ".init.sql";
@@ -86,6 +97,9 @@ TdsTestServer::TdsTestServer(const std::string& sqlite_file, const std::string& 
     if (!init_file.empty()) {
         arguments.insert(arguments.end(), {"--init-sql", init_file});
     }
+    if (!default_database.name.empty())
+        arguments.insert(arguments.end(), {"--default-database", default_database.name, "--default-sqlite",
+                                           default_database.sqlite_file});
     if (std::getenv("TUNOX_TDS_VERBOSE") != nullptr) arguments.push_back("--verbose");
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());

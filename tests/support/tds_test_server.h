@@ -19,9 +19,18 @@ public:
     // sqlite_file: the database, created when missing. init_sql: an SQL
     // script (SQLite syntax) run on it before the first client; may be
     // empty. Clients must log in as user/password; database is the name
-    // the server answers to (an empty login database means this one).
+    // the server answers to (an empty login database means this one,
+    // unless the server has a default database).
     TdsTestServer(const std::string& sqlite_file, const std::string& user, const std::string& password,
                   const std::string& database, const std::string& init_sql = "");
+    // A second database of the server, where a login that names no
+    // database goes (SQL Server's default database of the login).
+    struct DefaultDatabase {
+        std::string name;
+        std::string sqlite_file;
+    };
+    TdsTestServer(const std::string& sqlite_file, const std::string& user, const std::string& password,
+                  const std::string& database, const DefaultDatabase& default_database);
     ~TdsTestServer();
 
     TdsTestServer(const TdsTestServer&) = delete;
@@ -33,6 +42,8 @@ public:
     std::string ServerName() const;
 
 private:
+    void Start(const std::string& sqlite_file, const std::string& user, const std::string& password,
+               const std::string& database, const std::string& init_sql, const DefaultDatabase& default_database);
     void Stop() noexcept;
 
     std::string host_ = "127.0.0.1";

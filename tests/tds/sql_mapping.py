@@ -15,7 +15,7 @@ semicolons. What it maps:
   SELECT TOP n ...     -> SELECT ... LIMIT n
   BEGIN TRAN, COMMIT TRAN, ROLLBACK TRAN -> BEGIN, COMMIT, ROLLBACK
   SET ...              -> accepted; TEXTSIZE is remembered, the rest ignored
-  USE name             -> accepted for the server's own database only
+  USE name             -> switches between the server's databases
 
 Everything else goes to SQLite as written, and SQLite's error, if any,
 goes back to the client.

@@ -38,11 +38,20 @@ def column_type_for_declared(declared):
     INTEGER -> int, BIGINT -> bigint, DOUBLE/REAL/FLOAT -> float,
     VARCHAR(n) -> nvarchar(n) (nvarchar(max) above 4000 or without n),
     TEXT/JSON -> nvarchar(max), BLOB -> varbinary(max),
-    DATE/DATETIME -> datetime. Other names follow SQLite's affinity rules.
+    DATE/DATETIME -> datetime, DATETIME2 -> datetime2(7),
+    DATETIMEOFFSET -> datetimeoffset(7), UNIQUEIDENTIFIER ->
+    uniqueidentifier (each held as its SQL Server text). Other names
+    follow SQLite's affinity rules.
     """
     upper = (declared or "").strip().upper()
     if not upper:
         return None
+    if upper.startswith("DATETIMEOFFSET"):
+        return ColumnType("datetimeoffset")
+    if upper.startswith("DATETIME2"):
+        return ColumnType("datetime2")
+    if upper.startswith("UNIQUEIDENTIFIER"):
+        return ColumnType("uniqueidentifier")
     if "BIGINT" in upper:
         return ColumnType("bigint")
     if "INT" in upper:

@@ -7,6 +7,7 @@ results as from SQL Server, while the data lives in SQLite.
 
     tds_server.py --user U --password P --database NAME
                   [--sqlite FILE] [--init-sql FILE] [--port N]
+                  [--default-database NAME --default-sqlite FILE]
                   [--port-file FILE] [--stop-on-stdin-eof] [--verbose]
 
 It listens on 127.0.0.1 only. The port (0 = any free one) is printed as
@@ -14,6 +15,9 @@ the first line on standard output and, with --port-file, written to that
 file once the server listens. Without --sqlite the database is a
 throwaway file that disappears when the server stops. --init-sql runs an
 SQL script (SQLite syntax) on the database before the first client.
+--default-database names a second database, in --default-sqlite, where a
+login that names no database goes (as SQL Server sends it to the login's
+default database); USE switches between the two.
 
 It stops on SIGTERM or SIGINT, when its parent process ends, and with
 --stop-on-stdin-eof when its standard input closes, so that a test that
@@ -46,11 +50,16 @@ def _parse_arguments(argv):
     parser.add_argument("--database", required=True, help="the database name clients log in to")
     parser.add_argument("--sqlite", help="SQLite database file (default: a throwaway file)")
     parser.add_argument("--init-sql", help="SQL script run on the database at start")
+    parser.add_argument("--default-database", help="where a login without a database goes")
+    parser.add_argument("--default-sqlite", help="SQLite file of --default-database")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--port-file", help="file that receives the port once listening")
     parser.add_argument("--stop-on-stdin-eof", action="store_true")
     parser.add_argument("--verbose", action="store_true", help="log logins and batches")
-    return parser.parse_args(argv)
+    arguments = parser.parse_args(argv)
+    if bool(arguments.default_database) != bool(arguments.default_sqlite):
+        parser.error("--default-database and --default-sqlite go together")
+    return arguments
 
 
 def _run_init_script(path, script_path):
@@ -143,7 +152,8 @@ def main(argv):
         _write_port_file(arguments.port_file, port)
     log.info("listening on 127.0.0.1:%d, SQLite database %s", port, sqlite_path)
 
-    settings = Settings(sqlite_path, arguments.user, arguments.password, arguments.database)
+    settings = Settings(sqlite_path, arguments.user, arguments.password, arguments.database,
+                        arguments.default_database, arguments.default_sqlite)
     while True:
         client, _address = listener.accept()
         client.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)

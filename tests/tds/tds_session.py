@@ -46,11 +46,30 @@ _DEFAULT_TEXT_SIZE = 4096
 
 
 class Settings:
-    def __init__(self, sqlite_path, user, password, database):
+    def __init__(self, sqlite_path, user, password, database, default_database=None,
+                 default_sqlite_path=None):
         self.sqlite_path = sqlite_path
         self.user = user
         self.password = password
         self.database = database
+        # Where a login that names no database goes (the login's default
+        # database on SQL Server); without one, to `database`.
+        self.default_database = default_database
+        self.default_sqlite_path = default_sqlite_path
+
+    def sqlite_path_of(self, name):
+        """The SQLite file of a database this server has, or None."""
+        if name.lower() == self.database.lower():
+            return self.sqlite_path
+        if self.default_database and name.lower() == self.default_database.lower():
+            return self.default_sqlite_path
+        return None
+
+    def name_of(self, name):
+        """A database name as this server spells it."""
+        if self.default_database and name.lower() == self.default_database.lower():
+            return self.default_database
+        return self.database
 
 
 def _prelogin_answer():
@@ -113,6 +132,7 @@ class Session:
         self._null_bitmap_rows = False
         self._text_size = None  # None: no limit (2 GB), as for ODBC-style logins
         self._database = None
+        self._database_name = None
 
     def run(self):
         try:
@@ -155,8 +175,9 @@ class Session:
             return False
         _, version_name, version_bytes = version
         self._null_bitmap_rows = version_name != "7.2"
-        self._database = sqlite_backend.open_database(self._settings.sqlite_path)
-        database = self._settings.database
+        database = login.database or self._settings.default_database or self._settings.database
+        database = self._settings.name_of(database)
+        self._open_database(database)
         requested_size = login.packet_size
         self._packet_size = clamp_packet_size(requested_size)
         writer.write(tokens.envchange_text(tokens.ENV_DATABASE, database, "master"))
@@ -181,7 +202,7 @@ class Session:
                                         f"for version {login.tds_version:#010x}.", severity=14)]
         if login.user != settings.user or login.password != settings.password:
             return [tokens.error(18456, f"Login failed for user '{login.user}'.", severity=14)]
-        if login.database and login.database.lower() != settings.database.lower():
+        if login.database and settings.sqlite_path_of(login.database) is None:
             return [tokens.error(4060, f"Cannot open database \"{login.database}\" requested by "
                                        "the login. The login failed.", severity=11),
                     tokens.error(18456, f"Login failed for user '{login.user}'.", severity=14)]
@@ -247,15 +268,23 @@ class Session:
             writer.write(tokens.done(more))
             return "ok"
         if statement.kind == "use":
-            if statement.database.lower() != self._settings.database.lower():
+            if self._settings.sqlite_path_of(statement.database) is None:
                 return self._fail(writer, 911, f"Database '{statement.database}' does not exist. "
                                                "Make sure that the name is entered correctly.")
-            name = self._settings.database
-            writer.write(tokens.envchange_text(tokens.ENV_DATABASE, name, name))
+            previous = self._database_name
+            name = self._settings.name_of(statement.database)
+            if name != previous:
+                self._database.close()
+                self._open_database(name)
+            writer.write(tokens.envchange_text(tokens.ENV_DATABASE, name, previous))
             writer.write(tokens.info(5701, f"Changed database context to '{name}'."))
             writer.write(tokens.done(more))
             return "ok"
         return self._run_sqlite(statement, writer, more)
+
+    def _open_database(self, name):
+        self._database = sqlite_backend.open_database(self._settings.sqlite_path_of(name))
+        self._database_name = name
 
     def _fail(self, writer, number, text):
         writer.write(tokens.error(number, text))
@@ -268,7 +297,7 @@ class Session:
         try:
             if statement.catalog_views:
                 sqlite_backend.refresh_catalog(database, statement.catalog_views,
-                                               self._settings.database)
+                                               self._database_name)
             declared = None
             if statement.command in ("SELECT", "WITH", "VALUES"):
                 declared = sqlite_backend.declared_result_types(database, statement.sql)

@@ -6,7 +6,9 @@ LOGINACK, which SQL Server sends most significant byte first.
 """
 
 import datetime
+import re
 import struct
+import uuid
 
 TOKEN_COLMETADATA = 0x81
 TOKEN_ERROR = 0xAA
@@ -114,7 +116,10 @@ class ValueConversionError(Exception):
 
 
 # Type codes of the TDS type info.
+GUIDTYPE = 0x24
 INTN = 0x26
+DATETIME2N = 0x2A
+DATETIMEOFFSETN = 0x2B
 FLTN = 0x6D
 DATETIMN = 0x6F
 BIGVARBINARY = 0xA5
@@ -129,6 +134,10 @@ PLP_CHUNK_SIZE = 8000
 NVARCHAR_MAX_CHARACTERS = 4000
 
 _DATETIME_EPOCH = datetime.date(1900, 1, 1)
+# datetime2 and datetimeoffset count days from 0001-01-01 and time in
+# units of 10**-scale seconds; this server sends scale 7 (100 ns).
+_DATETIME2_SCALE = 7
+_UNITS_PER_SECOND = 10 ** _DATETIME2_SCALE
 _TICKS_PER_SECOND = 300
 _TICKS_PER_DAY = 86400 * _TICKS_PER_SECOND
 
@@ -138,7 +147,8 @@ class ColumnType:
 
     def __init__(self, kind, length=0):
         # kind: "int", "bigint", "float", "nvarchar", "nvarchar(max)",
-        # "varbinary(max)", "datetime"; length: characters of nvarchar(n).
+        # "varbinary(max)", "datetime", "datetime2", "datetimeoffset",
+        # "uniqueidentifier"; length: characters of nvarchar(n).
         self.kind = kind
         self.length = length
 
@@ -157,6 +167,12 @@ class ColumnType:
             return bytes([FLTN, 8])
         if self.kind == "datetime":
             return bytes([DATETIMN, 8])
+        if self.kind == "datetime2":
+            return bytes([DATETIME2N, _DATETIME2_SCALE])
+        if self.kind == "datetimeoffset":
+            return bytes([DATETIMEOFFSETN, _DATETIME2_SCALE])
+        if self.kind == "uniqueidentifier":
+            return bytes([GUIDTYPE, 16])
         if self.kind == "nvarchar":
             return bytes([NVARCHAR]) + struct.pack("<H", 2 * self.length) + DEFAULT_COLLATION
         if self.kind == "nvarchar(max)":
@@ -183,6 +199,19 @@ class ColumnType:
                 return b"\x00"
             days, ticks = datetime_parts(value)
             return b"\x08" + struct.pack("<iI", days, ticks)
+        if self.kind in ("datetime2", "datetimeoffset"):
+            if value is None:
+                return b"\x00"
+            return _encode_datetime2(value, self.kind == "datetimeoffset")
+        if self.kind == "uniqueidentifier":
+            if value is None:
+                return b"\x00"
+            try:
+                # SQL Server's layout: the first three groups little-endian.
+                return b"\x10" + uuid.UUID(_as_text(value)).bytes_le
+            except ValueError:
+                raise ValueConversionError(8169, "Conversion failed when converting from a character "
+                                                 f"string to uniqueidentifier ('{value}').") from None
         if self.kind == "nvarchar":
             if value is None:
                 return b"\xff\xff"
@@ -262,6 +291,42 @@ def _plp(data, text_size):
         parts.append(chunk)
     parts.append(b"\x00\x00\x00\x00")
     return b"".join(parts)
+
+
+_DATETIME2_TEXT = re.compile(r"(\d{4})-(\d\d)-(\d\d)[ T](\d\d):(\d\d):(\d\d)(?:\.(\d{1,7}))?"
+                             r"(?: ?([+-])(\d\d):(\d\d))?$")
+
+
+def _encode_datetime2(value, with_offset):
+    """datetime2(7) or datetimeoffset(7) of a stored text.
+
+    The text is "YYYY-MM-DD HH:MM:SS[.fffffff]", for datetimeoffset followed
+    by the offset "+HH:MM" or "-HH:MM": the clock time where the offset
+    holds, as SQL Server writes it. datetimeoffset travels as the UTC
+    time and date, then the offset in minutes.
+    """
+    match = _DATETIME2_TEXT.match(_as_text(value).strip()) if not isinstance(value, bytes) else None
+    if match is None or (match.group(8) is None) == with_offset:
+        raise ValueConversionError(241, "Conversion failed when converting date and/or time "
+                                        f"from character string ('{value}').")
+    year, month, day, hours, minutes, seconds = (int(match.group(i)) for i in range(1, 7))
+    units = int((match.group(7) or "").ljust(_DATETIME2_SCALE, "0"))
+    try:
+        moment = datetime.datetime(year, month, day, hours, minutes, seconds)
+    except ValueError:
+        raise ValueConversionError(241, "Conversion failed when converting date and/or time "
+                                        f"from character string ('{value}').") from None
+    offset = b""
+    if with_offset:
+        offset_minutes = int(match.group(9)) * 60 + int(match.group(10))
+        if match.group(8) == "-":
+            offset_minutes = -offset_minutes
+        moment -= datetime.timedelta(minutes=offset_minutes)
+        offset = struct.pack("<h", offset_minutes)
+    days = (moment.date() - datetime.date(1, 1, 1)).days
+    time_units = ((moment.hour * 60 + moment.minute) * 60 + moment.second) * _UNITS_PER_SECOND + units
+    body = time_units.to_bytes(5, "little") + days.to_bytes(3, "little") + offset
+    return bytes([len(body)]) + body
 
 
 def datetime_parts(value):

@@ -17,6 +17,25 @@ TEST(DateTimeNumberTest, EncodesDaysSinceTheEpochDay) {
     EXPECT_DOUBLE_EQ(EncodeDateTime({1899, 12, 29, 6, 0, 0, 0}), -1.25);
 }
 
+// A time rounded up to 24:00 is midnight of the next day; before the
+// epoch day that is the number nearer to zero.
+TEST(DateTimeNumberTest, RoundingUpToMidnightGoesToTheNextDayOnBothSidesOfTheEpoch) {
+    const struct {
+        CalendarTime roundedUp;
+        const char* text;
+    } cases[] = {
+        {{1899, 12, 29, 23, 59, 59, 1000}, "1899-12-30 00:00:00.000"},
+        {{1899, 12, 28, 23, 59, 59, 1000}, "1899-12-29 00:00:00.000"},
+        {{1899, 12, 30, 23, 59, 59, 1000}, "1899-12-31 00:00:00.000"},
+        {{1800, 2, 28, 24, 0, 0, 0}, "1800-03-01 00:00:00.000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatDateTimeText(EncodeDateTime(c.roundedUp)), c.text) << c.text;
+    // A number whose time rounds up to 24:00 when read.
+    EXPECT_EQ(FormatDateTimeText(-1.9999999999), "1899-12-30 00:00:00.000");
+    EXPECT_EQ(FormatDateTimeText(-2.9999999999), "1899-12-29 00:00:00.000");
+    EXPECT_EQ(FormatDateTimeText(1.9999999999), "1900-01-01 00:00:00.000");
+}
+
 TEST(DateTimeNumberTest, TextRoundTripsToTheMillisecond) {
     for (const char* text :
          {"2024-02-29 23:59:59.999", "1999-12-31 00:00:00.001", "1850-06-15 12:30:45.500", "2100-01-01 00:00:00.000"}) {

@@ -66,5 +66,13 @@ TEST(NewGuidString, ForkedChildDoesNotRepeatItsParentsGuids) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// The layout of Windows and of SQL Server's uniqueidentifier: the first
+// three groups little-endian.
+TEST(GuidTextOfWindowsBytes, TurnsTheFirstThreeGroupsAround) {
+    EXPECT_EQ(GuidTextOfWindowsBytes(
+                  {0xFF, 0x19, 0x96, 0x6F, 0x86, 0x8B, 0x11, 0xD0, 0xB4, 0x2D, 0x00, 0xC0, 0x4F, 0xC9, 0x64, 0xFF}),
+              "{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
+}
+
 }  // namespace
 }  // namespace tunox

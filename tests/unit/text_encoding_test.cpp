@@ -111,5 +111,22 @@ TEST(TextEncoding, LargeUtf16TextConvertsCompletely) {
     EXPECT_EQ(ConvertEncodingToUtf8(bytes, GuessEncoding(bytes)), expected);
 }
 
+// Each byte outside a well-formed character becomes U+FFFD; whole
+// characters, of any length, stay.
+TEST(TextEncoding, ValidUtf8ReplacesEachStrayByte) {
+    const struct {
+        std::string bytes, expected;
+    } cases[] = {
+        {"", ""},
+        {"Gr\xC3\xBC\xC3\x9F \xE4\xB8\xAD \xF0\x9F\x98\x80", "Gr\xC3\xBC\xC3\x9F \xE4\xB8\xAD \xF0\x9F\x98\x80"},
+        {"Sicherung\xE4/x", "Sicherung\xEF\xBF\xBD/x"},
+        // A character cut off at the end of a text shortened to its bytes.
+        {"ab\xE4\xB8", "ab\xEF\xBF\xBD\xEF\xBF\xBD"},
+        // An overlong form and a surrogate are no characters.
+        {"\xC0\xAF\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ValidUtf8(c.bytes), c.expected);
+}
+
 }  // namespace
 }  // namespace tunox

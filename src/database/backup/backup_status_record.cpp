@@ -6,6 +6,7 @@
 #include "database/module_state.h"
 #include "dbaccess/query.h"
 #include "util/date_time_number.h"
+#include "util/text_encoding.h"
 
 namespace tunox {
 
@@ -28,7 +29,9 @@ bool WriteBackupRecordSilently(TBackupStatus status, const TStringList* lines) {
     }
     query.FieldByName("ValInt").SetAsInteger(status);
     if (lines != nullptr)
-        query.FieldByName("ValMemo").SetAsString(lines->Text());
+        // The lines may name files in whatever bytes their names hold; the
+        // server takes only text valid in the connection's UTF-8.
+        query.FieldByName("ValMemo").SetAsString(ValidUtf8(lines->Text()));
     else
         query.FieldByName("ValMemo").Clear();
     query.FieldByName("ValFloat").SetAsFloat(NowAsDateTime());

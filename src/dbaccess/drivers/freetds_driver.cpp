@@ -1,6 +1,8 @@
 #include "dbaccess/drivers/freetds_driver.h"
 
+#include <array>
 #include <cstring>
+#include <optional>
 
 #include "dbaccess/connection.h"
 #include "dbaccess/database_error.h"
@@ -12,6 +14,8 @@
 #include "dbaccess/drivers/sql_text.h"
 #include "dbaccess/drivers/streaming_result.h"
 #include "dbaccess/sql_parameters.h"
+#include "util/guid.h"
+#include "util/scoped_environment_variable.h"
 #include "util/text.h"
 
 namespace tunox {
@@ -182,6 +186,12 @@ private:
             case SYBMSDATETIME2:
             case SYBMSDATETIMEOFFSET:
                 return ReadDateTimeAll(type, data, value);
+            case kTdsUniqueIdentifier: {
+                if (length != 16) session_->Fail("A uniqueidentifier that is not 16 bytes long");
+                std::array<std::uint8_t, 16> guid{};
+                std::memcpy(guid.data(), data, guid.size());
+                return value.SetText(GuidTextOfWindowsBytes(guid));
+            }
             default:
                 if (kind == ftBlob || kind == ftBytes) return value.SetBytes({bytes, static_cast<std::size_t>(length)});
                 return value.SetText({bytes, static_cast<std::size_t>(length)});
@@ -230,6 +240,9 @@ private:
         // time counts 100 ns units; rounded to the millisecond.
         const std::int64_t ms = static_cast<std::int64_t>((raw.time + 5'000) / 10'000);
         if (type == SYBMSTIME) return value.SetFloat(static_cast<double>(ms) / 86'400'000.0);
+        // A datetimeoffset arrives as its UTC date and time (and the offset
+        // it was written with): an instant, stored as the run's local time.
+        if (type == SYBMSDATETIMEOFFSET) return value.SetFloat(TdsUtcDateTimeNumber(raw.date, ms));
         value.SetFloat(TdsDateTimeNumber(raw.date, type == SYBMSDATE ? 0 : ms));
     }
 
@@ -298,8 +311,15 @@ public:
     Login(const Login&) = delete;
     Login& operator=(const Login&) = delete;
     LOGINREC* get() const { return login_; }
-    void Set(int which, const std::string& value) {
-        if (!value.empty()) api_.setlname(login_, value.c_str(), which);
+    // False when the record cannot carry the value: DB-Library refuses one
+    // of more than 128 bytes, and the login would go out without it.
+    [[nodiscard]] bool Set(int which, const std::string& value) {
+        return value.empty() || api_.setlname(login_, value.c_str(), which) == SUCCEED;
+    }
+    // A value that only the login can carry: the connect fails without it.
+    void Require(int which, const std::string& value, const std::string& setting) {
+        if (!Set(which, value))
+            throw EDatabaseError(setting + " is longer than the 128 bytes that a DB-Library login can carry");
     }
 
 private:
@@ -313,16 +333,21 @@ public:
         session_->api = AcquireClientApi<FreeTdsApi>(settings.LibraryLocation, DriverKind::DbLibrary);
         const FreeTdsApi& api = *session_->api;
         Login login(api);
-        login.Set(DBSETUSER, settings.User);
-        login.Set(DBSETPWD, settings.Password);
-        login.Set(DBSETAPP, "TunoxBackup");
-        login.Set(DBSETDBNAME, settings.Database);
+        login.Require(DBSETUSER, settings.User, "User");
+        login.Require(DBSETPWD, settings.Password, "Password");
+        login.Require(DBSETAPP, "TunoxBackup", "The application name");
+        // A database name may have 128 characters, up to 384 bytes in
+        // UTF-8: one that the record cannot carry is selected once logged
+        // in (the login meanwhile is in its default database, never read).
+        const bool databaseInLogin = login.Set(DBSETDBNAME, settings.Database);
         const std::string codepage = LowerCaseAscii(settings.ClientCodepage);
-        login.Set(DBSETCHARSET,
-                  codepage.empty() || codepage == "utf8" || codepage == "utf-8" ? "UTF-8" : settings.ClientCodepage);
+        login.Require(DBSETCHARSET,
+                      codepage.empty() || codepage == "utf8" || codepage == "utf-8" ? "UTF-8" : settings.ClientCodepage,
+                      "ClientCodepage");
         // TDS 7.4 unless a property asks for another: SQL Server answers
-        // with the highest version that it speaks itself. (A "tds version"
-        // that a freetds.conf sets still goes first: FreeTDS's own rule.)
+        // with the highest version that it speaks itself. (A freetds.conf's
+        // "tds version" does not change it; a TDSVER in the environment
+        // does: FreeTDS's own rule.)
         int version = DBVERSION_74;
         for (int i = 0; i < settings.Properties.Count(); ++i) {
             const std::string name = LowerCaseAscii(Trim(settings.Properties.Name(i)));
@@ -338,18 +363,32 @@ public:
         api.setlogintime(loginTimeout);
         session_->messages.timeoutReason = InactivityTimeoutMessage(loginTimeout, "login_timeout");
         // FreeTDS reads "host:port" as the server when no freetds.conf entry has that name.
-        std::string server = settings.HostName.empty() ? "localhost" : settings.HostName;
+        const std::string host = settings.HostName.empty() ? "localhost" : settings.HostName;
+        std::string server = host;
         if (settings.Port > 0) server += ":" + std::to_string(settings.Port);
-
-        SetOpeningConnectionMessages(&session_->messages);
-        session_->process = api.open(login.get(), server.c_str(), 1);
-        SetOpeningConnectionMessages(nullptr);
+        {
+            // FreeTDS lets TDSHOST and TDSPORT in the environment replace
+            // the host and port that it is given, and that a freetds.conf
+            // entry gives: holding the connection's own values while it
+            // opens, they make the server named here the one reached.
+            const ScopedEnvironmentVariable tdsHost("TDSHOST", host);
+            const ScopedEnvironmentVariable tdsPort(
+                "TDSPORT", settings.Port > 0 ? std::optional(std::to_string(settings.Port)) : std::nullopt);
+            SetOpeningConnectionMessages(&session_->messages);
+            session_->process = api.open(login.get(), server.c_str(), 1);
+            SetOpeningConnectionMessages(nullptr);
+        }
         if (session_->process == nullptr) session_->Fail("The connection to the server failed");
         api.setuserdata(session_->process, reinterpret_cast<BYTE*>(&session_->messages));
         // The limit on the server's silence, for this connection alone (0: none).
         const int queryTimeout = TimeoutSeconds(settings.Properties, "query_timeout", kDefaultInactivityTimeoutSeconds);
-        if (queryTimeout > 0) api.setopt(session_->process, DBSETTIME, std::to_string(queryTimeout).c_str(), 0);
+        if (queryTimeout > 0 &&
+            api.setopt(session_->process, DBSETTIME, std::to_string(queryTimeout).c_str(), 0) == FAIL)
+            throw EDatabaseError("query_timeout could not be set");
         session_->messages.timeoutReason = InactivityTimeoutMessage(queryTimeout, "query_timeout");
+        // The database that the login record could not carry; a name the
+        // server does not know fails the connect with the server's reason.
+        if (!databaseInLogin) TdsStatement(session_, "USE " + QuotedIdentifier(settings.Database, '[', ']')).Execute();
         // Large text and binary values would otherwise be cut at 4 KB or so.
         TdsStatement(session_, "SET TEXTSIZE 2147483647").Execute();
         // DB-Library sessions start with it off; the catalogue probe writes

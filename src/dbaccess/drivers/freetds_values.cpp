@@ -89,6 +89,8 @@ TFieldType TdsColumnKind(int type, long length) {
         case SYBBINARY:
         case SYBVARBINARY:
             return length > 8000 || length <= 0 ? ftBlob : ftBytes;
+        case kTdsUniqueIdentifier:
+            return ftString;  // stored as its braced text
         case SYBCHAR:
         case SYBVARCHAR:
         case SYBNVARCHAR:
@@ -107,6 +109,14 @@ double TdsDateTimeNumber(std::int64_t days, std::int64_t milliseconds) {
     t.second = static_cast<int>(milliseconds / 1000 % 60);
     t.millisecond = static_cast<int>(milliseconds % 1000);
     return EncodeDateTime(t);
+}
+
+double TdsUtcDateTimeNumber(std::int64_t days, std::int64_t milliseconds) {
+    constexpr std::int64_t kUnixEpochDay = 25567;  // 1970-01-01, counted from 1900-01-01
+    const std::int64_t utc = (days - kUnixEpochDay) * 86'400'000 + milliseconds;
+    // Whole seconds rounded down, so that the milliseconds stay positive before 1970.
+    const std::int64_t seconds = utc >= 0 ? utc / 1000 : -((999 - utc) / 1000);
+    return UnixTimeToDateTime(static_cast<std::time_t>(seconds), static_cast<long>(utc - seconds * 1000) * 1'000'000);
 }
 
 }  // namespace tunox
