@@ -15,6 +15,7 @@
 #include "support/mssql_source.h"
 #include "support/program_run.h"
 #include "support/raw_sqlite.h"
+#include "support/status_rows.h"
 #include "support/tds_test_server.h"
 #include "support/temp_directory.h"
 

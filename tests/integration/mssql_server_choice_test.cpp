@@ -20,6 +20,7 @@
 #include "support/program_run.h"
 #include "support/query_helpers.h"
 #include "support/raw_sqlite.h"
+#include "support/status_rows.h"
 #include "support/tds_test_server.h"
 #include "support/temp_directory.h"
 

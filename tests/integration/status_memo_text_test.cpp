@@ -19,6 +19,7 @@
 #include "support/program_run.h"
 #include "support/server_source.h"
 #include "support/source_content.h"
+#include "support/status_rows.h"
 #include "support/tds_test_server.h"
 #include "support/temp_directory.h"
 
@@ -92,7 +93,7 @@ TEST_P(StatusMemoText, BytesThatAreNotUtf8AreReplacedAndTheFailureIsRecorded) {
     ASSERT_NE(result.out.find("\nError: Cannot save the backup file \"" + folder + "/"), std::string::npos)
         << result.out;
     auto connection = source.Connect();
-    const auto status = mssql::ReadStatusRows(*connection);
+    const auto status = ReadStatusRows(*connection);
     ASSERT_EQ(status.size(), 1u);
     EXPECT_EQ(status[0].valInt, 3) << result.out;
     // U+FFFD for the byte.
