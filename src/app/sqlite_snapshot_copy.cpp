@@ -14,6 +14,7 @@
 #include "app/sqlite_file_header.h"
 #include "dbaccess/drivers/client_api.h"
 #include "dbaccess/drivers/sqlite_api.h"
+#include "dbaccess/drivers/sqlite_file_name.h"
 #include "util/file_copy.h"
 #include "util/file_descriptor.h"
 #include "util/interruption.h"
@@ -39,8 +40,8 @@ struct CopyFailure {
 // One SQLite connection of the copy; closed when it goes.
 class SqliteHandle {
 public:
-    SqliteHandle(const SqliteApi& api, const std::string& path, int flags) : api_(api) {
-        const int rc = api_.open_v2(path.c_str(), &db_, flags, nullptr);
+    SqliteHandle(const SqliteApi& api, const std::string& path, int flags) : api_(api), fileName_(api, path) {
+        const int rc = api_.open_v2(fileName_.Text(), &db_, flags, fileName_.Vfs());
         if (rc != SQLITE_OK) {
             const std::string message = db_ != nullptr ? api_.errmsg(db_) : "out of memory";
             api_.close_v2(db_);
@@ -87,6 +88,7 @@ private:
     }
 
     const SqliteApi& api_;
+    const SqliteFileName fileName_;  // holds what SQLite names the file's companions by
     sqlite3* db_ = nullptr;
     std::chrono::steady_clock::time_point busySince_;
 };
