@@ -57,6 +57,13 @@ public:
     sqlite3* get() const { return db_; }
     std::string Message() const { return api_.errmsg(db_); }
     int ExtendedError() const { return api_.extended_errcode(db_); }
+    // The system's error behind a failed read or write of the file (SQLite
+    // says "disk I/O error" for every one of them); 0 when there is none.
+    int SystemError() const {
+        const int primary = ExtendedError() & 0xFF;
+        if ((primary != SQLITE_IOERR && primary != SQLITE_FULL) || api_.system_errno == nullptr) return 0;
+        return api_.system_errno(db_);
+    }
 
     // Runs `sql` to its end; the first column of its first row as text.
     // SQLite's result code of the failure otherwise, with `*text` untouched.
@@ -193,7 +200,10 @@ void CopyThroughSqlite(const SqliteApi& api, const SqliteHandle& source, const T
     }
     api.backup_finish(backup);
     if (Interrupted()) throw CopyFailure{InterruptionReason()};
-    if (rc != SQLITE_DONE) throw CopyFailure{"\"" + target.Path() + "\": " + destination.Message()};
+    if (rc == SQLITE_DONE) return;
+    if (const int error = destination.SystemError(); error != 0)
+        throw CopyFailure{"cannot copy to \"" + target.Path() + "\": " + std::strerror(error)};
+    throw CopyFailure{"\"" + target.Path() + "\": " + destination.Message()};
 }
 
 void CopySnapshot(const std::string& sourcePath, const std::string& libraryLocation, const SourceFile& source,
