@@ -25,6 +25,7 @@ namespace tunox {
 namespace {
 
 constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
+constexpr off_t kWalVersionsOffset = 18;
 // Pages per step of SQLite's online backup; the run looks for an
 // interruption between steps.
 constexpr int kPagesPerBackupStep = 1024;
@@ -123,6 +124,12 @@ public:
 
     int Fd() const { return fd_.get(); }
     bool Empty() const { return info_.st_size == 0; }
+    // The header marks a WAL database: its read and write versions are 2.
+    bool InWalMode() const {
+        unsigned char versions[2] = {};
+        return pread(fd_.get(), versions, sizeof versions, kWalVersionsOffset) == sizeof versions && versions[0] == 2 &&
+               versions[1] == 2;
+    }
     mode_t PermissionBits() const { return info_.st_mode & 0777; }
 
     // The name still leads to the file opened here.
@@ -206,12 +213,68 @@ void CopyThroughSqlite(const SqliteApi& api, const SqliteHandle& source, const T
     throw CopyFailure{"\"" + target.Path() + "\": " + destination.Message()};
 }
 
+// Copies the main file byte for byte. No writer that keeps to SQLite's
+// locking may change it meanwhile (the caller sees to that); one that does
+// not (a truncate, a cp over it) is caught by the checks around the copy:
+// the copy must hold every byte the file had when it began, and every page
+// its header promises.
+void CopyMainFile(const std::string& sourcePath, const SourceFile& source, TemporaryBackupFile& target) {
+    const struct stat before = source.CurrentState();
+    CheckPageCount(source.Fd(), before.st_size, "\"" + sourcePath + "\"");
+    std::string reason;
+    if (!CopyFileContent(source.Fd(), target.Fd(), before.st_size, &reason))
+        throw CopyFailure{Interrupted() ? reason : "cannot copy to \"" + target.Path() + "\": " + reason};
+    source.CheckUnchangedSince(before);
+    CheckPageCount(target.Fd(), before.st_size, "the copy of \"" + sourcePath + "\"");
+}
+
+bool WalFileExists(const std::string& sourcePath) {
+    struct stat info {};
+    return lstat((sourcePath + "-wal").c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// Why SQLite cannot read a WAL source here: its shared-memory file is
+// missing and cannot be made (a folder that this user may only read, a
+// read-only mount). Nothing when that is not why.
+std::optional<std::string> SharedMemoryFileCannotBeMade(const std::string& sourcePath) {
+    const std::string shm = sourcePath + "-shm";
+    struct stat info {};
+    if (lstat(shm.c_str(), &info) == 0 || errno != ENOENT) return std::nullopt;
+    const std::size_t slash = sourcePath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : sourcePath.substr(0, slash);
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return std::nullopt;
+    return "\"" + shm + "\" cannot be created: " + std::strerror(errno);
+}
+
+// A WAL source that SQLite cannot open here. Closed cleanly (no "-wal"
+// beside it), its main file is the whole database, and is copied as a
+// rollback-journal source's is. A writer that opened it meanwhile made a
+// "-wal", or wrote the main file when it checkpointed: either fails the
+// copy. With a "-wal" the backup cannot be made without SQLite.
+void CopyUnopenableWalSource(const std::string& sourcePath, const SourceFile& source, TemporaryBackupFile& target,
+                             const CopyFailure& sqliteFailure) {
+    const std::optional<std::string> cause = SharedMemoryFileCannotBeMade(sourcePath);
+    if (!cause) throw sqliteFailure;
+    if (WalFileExists(sourcePath)) throw CopyFailure{*cause};
+    source.CheckStillNamed();
+    CopyMainFile(sourcePath, source, target);
+    if (WalFileExists(sourcePath))
+        throw CopyFailure{"\"" + sourcePath + "-wal\" appeared while \"" + sourcePath + "\" was being copied"};
+}
+
 void CopySnapshot(const std::string& sourcePath, const std::string& libraryLocation, const SourceFile& source,
                   TemporaryBackupFile& target) {
     if (source.Empty()) return;  // SQLite's empty database: nothing to copy
     const std::shared_ptr<const SqliteApi> loaded = AcquireClientApi<SqliteApi>(libraryLocation, DriverKind::Sqlite);
     const SqliteApi& api = *loaded;
-    const std::unique_ptr<SqliteHandle> reader = BeginReadTransaction(api, sourcePath);
+    std::unique_ptr<SqliteHandle> reader;
+    try {
+        reader = BeginReadTransaction(api, sourcePath);
+    } catch (const CopyFailure& failure) {
+        if (Interrupted() || !source.InWalMode()) throw;
+        CopyUnopenableWalSource(sourcePath, source, target, failure);
+        return;
+    }
     source.CheckStillNamed();
     std::string journalMode;
     if (reader->Run("PRAGMA journal_mode", &journalMode) != SQLITE_OK)
@@ -221,16 +284,8 @@ void CopySnapshot(const std::string& sourcePath, const std::string& libraryLocat
         return;
     }
     // Inside the read transaction no writer that keeps to SQLite's locking
-    // can change the main file. One that does not (a truncate, a cp over
-    // it) is caught by the checks around the copy: the copy must hold every
-    // byte the file had when it began, and every page its header promises.
-    const struct stat before = source.CurrentState();
-    CheckPageCount(source.Fd(), before.st_size, "\"" + sourcePath + "\"");
-    std::string reason;
-    if (!CopyFileContent(source.Fd(), target.Fd(), before.st_size, &reason))
-        throw CopyFailure{Interrupted() ? reason : "cannot copy to \"" + target.Path() + "\": " + reason};
-    source.CheckUnchangedSince(before);
-    CheckPageCount(target.Fd(), before.st_size, "the copy of \"" + sourcePath + "\"");
+    // can change the main file.
+    CopyMainFile(sourcePath, source, target);
 }
 
 }  // namespace
