@@ -228,38 +228,39 @@ void CopyMainFile(const std::string& sourcePath, const SourceFile& source, Tempo
     CheckPageCount(target.Fd(), before.st_size, "the copy of \"" + sourcePath + "\"");
 }
 
-bool WalFileExists(const std::string& sourcePath) {
+bool Exists(const std::string& path) {
     struct stat info {};
-    return lstat((sourcePath + "-wal").c_str(), &info) == 0 || errno != ENOENT;
+    return lstat(path.c_str(), &info) == 0 || errno != ENOENT;
 }
 
-// Why SQLite cannot read a WAL source here: its shared-memory file is
-// missing and cannot be made (a folder that this user may only read, a
-// read-only mount). Nothing when that is not why.
-std::optional<std::string> SharedMemoryFileCannotBeMade(const std::string& sourcePath) {
-    const std::string shm = sourcePath + "-shm";
-    struct stat info {};
-    if (lstat(shm.c_str(), &info) == 0 || errno != ENOENT) return std::nullopt;
+// Why no file can be made beside the source (a folder that this user may
+// only read, a read-only mount), as the system says it; nothing when one can.
+std::optional<std::string> FolderUnwritable(const std::string& sourcePath) {
     const std::size_t slash = sourcePath.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : sourcePath.substr(0, slash);
     if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return std::nullopt;
-    return "\"" + shm + "\" cannot be created: " + std::strerror(errno);
+    return std::strerror(errno);
 }
 
-// A WAL source that SQLite cannot open here. Closed cleanly (no "-wal"
-// beside it), its main file is the whole database, and is copied as a
-// rollback-journal source's is. A writer that opened it meanwhile made a
-// "-wal", or wrote the main file when it checkpointed: either fails the
-// copy. With a "-wal" the backup cannot be made without SQLite.
+// A WAL source that SQLite could not open, in a folder where SQLite can
+// make neither its "-wal" nor its "-shm". Closed cleanly (no "-wal" beside
+// it) its main file is the whole database, and is copied as a
+// rollback-journal source's is: a writer that opened it meanwhile made a
+// "-wal", or wrote the main file when it checkpointed, and either fails
+// the copy. With a "-wal" the backup cannot be made without SQLite, which
+// needs the "-shm" to read it.
 void CopyUnopenableWalSource(const std::string& sourcePath, const SourceFile& source, TemporaryBackupFile& target,
                              const CopyFailure& sqliteFailure) {
-    const std::optional<std::string> cause = SharedMemoryFileCannotBeMade(sourcePath);
-    if (!cause) throw sqliteFailure;
-    if (WalFileExists(sourcePath)) throw CopyFailure{*cause};
+    const std::string wal = sourcePath + "-wal", shm = sourcePath + "-shm";
+    const std::optional<std::string> unwritable = FolderUnwritable(sourcePath);
+    if (!unwritable) throw sqliteFailure;
+    if (Exists(wal)) {
+        if (Exists(shm)) throw sqliteFailure;
+        throw CopyFailure{"\"" + shm + "\" cannot be created: " + *unwritable};
+    }
     source.CheckStillNamed();
     CopyMainFile(sourcePath, source, target);
-    if (WalFileExists(sourcePath))
-        throw CopyFailure{"\"" + sourcePath + "-wal\" appeared while \"" + sourcePath + "\" was being copied"};
+    if (Exists(wal)) throw CopyFailure{"\"" + wal + "\" appeared while \"" + sourcePath + "\" was being copied"};
 }
 
 void CopySnapshot(const std::string& sourcePath, const std::string& libraryLocation, const SourceFile& source,

@@ -57,22 +57,33 @@ protected:
 };
 
 TEST_P(ReadOnlyWalSource, ClosedCleanlyIsBackedUpByteForByte) {
-    {
-        RawSqlite db(source_, true);
-        db.Exec("PRAGMA journal_mode=WAL");
-        db.Exec("CREATE TABLE t(i INTEGER)");
-        db.Exec("INSERT INTO t VALUES (1), (2), (3)");
-    }
-    fs::permissions(source_, fs::perms(0644));
-    ASSERT_FALSE(fs::exists(source_ + "-wal"));
-    const std::string sourceBytes = ReadFile(source_);
+    // Alone, or with the "-shm" of an earlier session left beside it (no
+    // "-wal": a stale index of no log, which SQLite still will not read
+    // without making the "-wal").
+    for (const bool staleShm : {false, true}) {
+        SCOPED_TRACE(staleShm ? "a stale -shm beside it" : "alone");
+        for (const std::string& file : {source_, source_ + "-shm", backup_}) fs::remove(file);
+        {
+            RawSqlite db(source_, true);
+            db.Exec("PRAGMA journal_mode=WAL");
+            db.Exec("CREATE TABLE t(i INTEGER)");
+            db.Exec("INSERT INTO t VALUES (1), (2), (3)");
+            if (staleShm) fs::copy_file(source_ + "-shm", program_.Path("saved.sq3-shm"));
+        }
+        if (staleShm) fs::rename(program_.Path("saved.sq3-shm"), source_ + "-shm");
+        fs::permissions(source_, fs::perms(0644));
+        ASSERT_FALSE(fs::exists(source_ + "-wal"));
+        const std::string sourceBytes = ReadFile(source_);
+        const std::vector<std::string> dataFiles = test::ListDirectory(data_);
 
-    const RunResult run = RunWithReadOnlyFolder();
-    EXPECT_EQ(run.exitStatus, 0) << run.out;
-    ASSERT_TRUE(fs::exists(backup_)) << run.out;
-    EXPECT_TRUE(ReadFile(backup_) == sourceBytes);
-    EXPECT_EQ(RawSqlite(backup_).Texts("SELECT group_concat(i) FROM t"), std::vector<std::string>{"1,2,3"});
-    EXPECT_EQ(test::ListDirectory(data_), std::vector<std::string>{"Tunox.sq3"});
+        const RunResult run = RunWithReadOnlyFolder();
+        EXPECT_EQ(run.exitStatus, 0) << run.out;
+        ASSERT_TRUE(fs::exists(backup_)) << run.out;
+        EXPECT_TRUE(ReadFile(backup_) == sourceBytes);
+        EXPECT_EQ(RawSqlite(backup_).Texts("SELECT group_concat(i) FROM t"), std::vector<std::string>{"1,2,3"});
+        EXPECT_EQ(test::ListDirectory(data_), dataFiles);
+        fs::permissions(data_, fs::perms::owner_all, fs::perm_options::add);
+    }
 }
 
 TEST_P(ReadOnlyWalSource, WithAWalFileSaysThatItsSharedMemoryFileCannotBeMade) {
