@@ -34,6 +34,7 @@ constexpr auto kBusyStep = std::chrono::milliseconds(20);
 // A failure of the copy, with the reason that the run reports.
 struct CopyFailure {
     std::string reason;
+    int sqliteError = SQLITE_OK;  // SQLite's primary result code, where SQLite failed
 };
 
 [[noreturn]] void FailWithErrno(const std::string& what) { throw CopyFailure{what + ": " + std::strerror(errno)}; }
@@ -47,7 +48,7 @@ public:
             const std::string message = db_ != nullptr ? api_.errmsg(db_) : "out of memory";
             api_.close_v2(db_);
             db_ = nullptr;
-            throw CopyFailure{"\"" + path + "\": " + message};
+            throw CopyFailure{"\"" + path + "\": " + message, rc & 0xFF};
         }
         api_.busy_handler(db_, WaitWhileBusy, &busySince_);
     }
@@ -176,7 +177,7 @@ std::unique_ptr<SqliteHandle> BeginReadTransaction(const SqliteApi& api, const s
         const int primary = source->ExtendedError() & 0xFF;
         if (flags == SQLITE_OPEN_READONLY && (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)) continue;
         if (Interrupted()) throw CopyFailure{InterruptionReason()};
-        throw CopyFailure{"\"" + path + "\": " + source->Message()};
+        throw CopyFailure{"\"" + path + "\": " + source->Message(), primary};
     }
     throw CopyFailure{"\"" + path + "\": cannot be read"};
 }
@@ -242,7 +243,8 @@ std::optional<std::string> FolderUnwritable(const std::string& sourcePath) {
     return std::strerror(errno);
 }
 
-// A WAL source that SQLite could not open, in a folder where SQLite can
+// A WAL source that SQLite could not open (nor read, SQLITE_CANTOPEN) or
+// only as if to write it (SQLITE_READONLY), in a folder where SQLite can
 // make neither its "-wal" nor its "-shm". Closed cleanly (no "-wal" beside
 // it) its main file is the whole database, and is copied as a
 // rollback-journal source's is: a writer that opened it meanwhile made a
@@ -252,6 +254,8 @@ std::optional<std::string> FolderUnwritable(const std::string& sourcePath) {
 void CopyUnopenableWalSource(const std::string& sourcePath, const SourceFile& source, TemporaryBackupFile& target,
                              const CopyFailure& sqliteFailure) {
     const std::string wal = sourcePath + "-wal", shm = sourcePath + "-shm";
+    if (sqliteFailure.sqliteError != SQLITE_CANTOPEN && sqliteFailure.sqliteError != SQLITE_READONLY)
+        throw sqliteFailure;
     const std::optional<std::string> unwritable = FolderUnwritable(sourcePath);
     if (!unwritable) throw sqliteFailure;
     if (Exists(wal)) {
