@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "database/db_version.h"
@@ -38,14 +39,14 @@ std::vector<std::string> TextsOf(const std::string& backup, const std::string& s
     return RawSqlite(copy).Texts(sql);
 }
 
-// `root` followed by folders of 100-character names up to a backup path of
-// at least `length` bytes; the folders are made.
-std::string MakeLongBackupPath(const std::string& root, std::size_t length) {
+// `root` followed by folders of up to 100-character names, making a path
+// of `name` in the last of exactly `length` bytes; the folders are made.
+std::string MakeLongPath(const std::string& root, std::size_t length, const std::string& name = "backup.sq3") {
     std::string folder = root;
-    const std::string name = "/backup.sq3";
-    for (char letter = 'a'; folder.size() + name.size() < length; ++letter) folder += "/" + std::string(100, letter);
+    for (char letter = 'a'; folder.size() + 1 + name.size() < length; ++letter)
+        folder += "/" + std::string(std::min<std::size_t>(100, length - folder.size() - name.size() - 2), letter);
     fs::create_directories(folder);
-    return folder + name;
+    return folder + "/" + name;
 }
 
 class RelativeFileColonPath : public ::testing::TestWithParam<const char*> {};
@@ -91,7 +92,7 @@ TEST_P(LongBackupPath, TakesTheBackup) {
     const TempDirectory scratch;
     MakeDatabase(program.Path("Tunox.sq3"), GetParam().journalMode, "source");
     WriteFile(program.Path("Tunox.ini"), "[DB]\nProtocol=sqlite\nDatabase=" + program.Path("Tunox.sq3") + "\n");
-    const std::string backup = MakeLongBackupPath(program.root() + "/long", GetParam().length);
+    const std::string backup = MakeLongPath(program.root() + "/long", GetParam().length);
 
     const RunResult run = program.Run({"-b", backup}, Interleaved());
     EXPECT_EQ(run.exitStatus, 0) << run.out;
@@ -106,6 +107,42 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LongBackupPath,
                          [](const auto& info) {
                              return std::string(info.param.journalMode) + "_" + std::to_string(info.param.length);
                          });
+
+class LongSourcePath : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(LongSourcePath, WalSourceIsReadWithItsWal) {
+    // A WAL source with a row that is committed only in its "-wal", as an
+    // application that has it open leaves it: made under a short path and
+    // put in place under the long one.
+    ProgramDir program;
+    const TempDirectory scratch;
+    const std::string source = MakeLongPath(program.root() + "/long", GetParam(), "Tunox.sq3");
+    ASSERT_EQ(source.size(), GetParam());
+    const std::string made = scratch.File("made.sq3");
+    {
+        RawSqlite db(made, true);
+        db.Exec("PRAGMA journal_mode=WAL");
+        db.Exec("CREATE TABLE t(v TEXT)");
+        db.Exec("INSERT INTO t VALUES ('in the main file')");
+        db.Exec("PRAGMA wal_checkpoint");
+        db.Exec("PRAGMA wal_autocheckpoint=0");
+        db.Exec("INSERT INTO t VALUES ('only in the wal')");
+        WriteFile(source, ReadFile(made));
+        WriteFile(source + "-wal", ReadFile(made + "-wal"));
+    }
+    WriteFile(program.Path("Tunox.ini"), "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
+    const std::string backup = program.Path("backup.sq3");
+
+    const RunResult run = program.Run({"-b", backup}, Interleaved());
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    ASSERT_TRUE(Exists(backup)) << run.out;
+    EXPECT_EQ(RawSqlite(backup).Texts("SELECT v FROM t ORDER BY rowid"),
+              (std::vector<std::string>{"in the main file", "only in the wal"}));
+}
+
+// 505 bytes: the shortest that SQLite opens no more, leaving no room for
+// the "-journal" that it may add.
+INSTANTIATE_TEST_SUITE_P(Lengths, LongSourcePath, ::testing::Values(505u, 1300u));
 
 // A server backup is written through SQLite as well: its backup file,
 // under both kinds of name.
@@ -125,7 +162,7 @@ TEST_P(ServerBackupFileName, IsTheFileAskedFor) {
         const char* what;
         std::string given, backup;
     };
-    const std::string longPath = MakeLongBackupPath(dir.File("long"), 1300);
+    const std::string longPath = MakeLongPath(dir.File("long"), 1300);
     for (const Case& c : {Case{"relative, beginning with file:", "file:bk/backup.sq3", dir.File("file:bk/backup.sq3")},
                           Case{"1,300 bytes", longPath, longPath}}) {
         SCOPED_TRACE(c.what);

@@ -6,21 +6,28 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace tunox {
 
 namespace {
 
-// Whether SQLite's default layer can make its full path of `text`: it
-// fails for a path longer than its limit (also one that a link or the
-// working directory makes longer).
+// Room that SQLite keeps in a full path for the longest suffix it adds
+// ("-journal"): it opens no file whose full path leaves less.
+constexpr std::size_t kCompanionSuffixRoom = 8;
+
+// Whether SQLite's default layer can open `text` by its full path, which
+// fails for one longer than SQLite's limit (also where a link or the
+// working directory makes it so).
 bool DefaultLayerNames(const SqliteApi& api, const std::string& text) {
     sqlite3_vfs* base = api.vfs_find(nullptr);
     if (base == nullptr) return true;  // nothing better to offer: SQLite says what is wrong
-    std::string full(static_cast<std::size_t>(base->mxPathname) + 1, '\0');
+    const std::size_t limit = static_cast<std::size_t>(base->mxPathname);
+    std::string full(limit + 1, '\0');
     const int rc = base->xFullPathname(base, text.c_str(), base->mxPathname + 1, full.data());
-    return (rc & 0xFF) == SQLITE_OK;  // SQLITE_OK_SYMLINK: links were resolved
+    // SQLITE_OK_SYMLINK (links were resolved) is a success too.
+    return (rc & 0xFF) == SQLITE_OK && std::strlen(full.c_str()) + kCompanionSuffixRoom <= limit;
 }
 
 // The file's own path, links resolved; the path itself for a file that is
