@@ -175,6 +175,16 @@ TEST_P(ServerBackupFileName, IsTheFileAskedFor) {
                   std::vector<std::string>{DbVersion});
     }
     EXPECT_EQ(ListDirectory(dir.File("bk")), std::vector<std::string>{});
+
+    // A write that fails there names the file by its path (as far as the
+    // report of a failure has room for it).
+    fs::remove(longPath);
+    RunOptions limited;
+    limited.fileSizeLimit = 64 * 1024;
+    const RunResult run = RunProgram(BuiltProgram(), {"-i", ini, "-b", longPath}, Interleaved(limited));
+    EXPECT_EQ(run.exitStatus, 1) << run.out;
+    EXPECT_NE(run.out.find("disk I/O error in \"" + dir.File("long") + "/"), std::string::npos) << run.out;
+    EXPECT_FALSE(Exists(longPath));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerBackupFileName, ::testing::Values(Server::MariaDB, Server::PostgreSQL),

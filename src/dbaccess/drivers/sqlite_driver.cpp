@@ -36,7 +36,7 @@ using Api = std::shared_ptr<const SqliteApi>;
         // error would mislead.
         if (error != 0) message += " (" + std::string(std::strerror(error)) + ")";
         const char* file = api.db_filename(db, "main");
-        if (file != nullptr && *file != '\0') message += " in \"" + std::string(file) + "\"";
+        if (file != nullptr && *file != '\0') message += " in \"" + ShownSqliteFileName(file) + "\"";
     }
     throw EDatabaseError(message, code);
 }

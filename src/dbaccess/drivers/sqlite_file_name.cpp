@@ -2,15 +2,20 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace tunox {
 
 namespace {
+
+constexpr std::string_view kHeldFolders = "/proc/self/fd/";
 
 // Room that SQLite keeps in a full path for the longest suffix it adds
 // ("-journal"): it opens no file whose full path leaves less.
@@ -54,13 +59,24 @@ void SqliteFileName::NameThroughFolder(const SqliteApi& api, const std::string& 
     const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
     FileDescriptor folder(open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) return;
-    const std::string throughFolder = "/proc/self/fd/" + std::to_string(folder.get());
+    const std::string throughFolder = std::string(kHeldFolders) + std::to_string(folder.get());
     struct stat named {
     }, held{};
     if (stat(throughFolder.c_str(), &named) != 0 || fstat(folder.get(), &held) != 0 || !SameFile(named, held)) return;
     text_ = throughFolder + "/" + file.substr(slash + 1);
     vfs_ = api.verbatimVfs->Name();
     folder_ = std::move(folder);
+}
+
+std::string ShownSqliteFileName(const std::string& sqliteName) {
+    if (!sqliteName.starts_with(kHeldFolders)) return sqliteName;
+    const std::size_t slash = sqliteName.find('/', kHeldFolders.size());
+    if (slash == std::string::npos) return sqliteName;
+    std::string folder(PATH_MAX, '\0');
+    const ssize_t length = readlink(sqliteName.substr(0, slash).c_str(), folder.data(), folder.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= folder.size()) return sqliteName;
+    folder.resize(static_cast<std::size_t>(length));
+    return folder + sqliteName.substr(slash);
 }
 
 }  // namespace tunox

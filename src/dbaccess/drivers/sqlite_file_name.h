@@ -45,4 +45,8 @@ private:
     FileDescriptor folder_;
 };
 
+// For messages: the path of a file as SQLite names it (sqlite3_db_filename),
+// a name given through a held folder told by that folder's own path.
+std::string ShownSqliteFileName(const std::string& sqliteName);
+
 }  // namespace tunox
