@@ -8,8 +8,8 @@
 //   the folder "file:data", would open "data/x.sq3".
 // - A path that SQLite's default file system layer cannot name (its full
 //   path, with room for the "-journal" that SQLite adds, is longer than
-//   SQLite's limit of 512 bytes) is given through its
-//   folder, opened here and held for as long as this object lives, as
+//   SQLite's limit of 512 bytes) is given through its folder, opened here
+//   and held for as long as this object lives, as
 //   "/proc/self/fd/<fd>/<name>" with SqliteVerbatimVfs. The links in the
 //   path of an existing file are resolved first, as SQLite would, so that
 //   its journal, WAL and shared-memory files lie beside the file itself.
