@@ -14,6 +14,7 @@
 #include "app/sqlite_file_header.h"
 #include "dbaccess/drivers/client_api.h"
 #include "dbaccess/drivers/sqlite_api.h"
+#include "dbaccess/drivers/sqlite_file_name.h"
 #include "util/file_copy.h"
 #include "util/file_descriptor.h"
 #include "util/interruption.h"
@@ -24,6 +25,7 @@ namespace tunox {
 namespace {
 
 constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
+constexpr off_t kWalVersionsOffset = 18;
 // Pages per step of SQLite's online backup; the run looks for an
 // interruption between steps.
 constexpr int kPagesPerBackupStep = 1024;
@@ -32,6 +34,7 @@ constexpr auto kBusyStep = std::chrono::milliseconds(20);
 // A failure of the copy, with the reason that the run reports.
 struct CopyFailure {
     std::string reason;
+    int sqliteError = SQLITE_OK;  // SQLite's primary result code, where SQLite failed
 };
 
 [[noreturn]] void FailWithErrno(const std::string& what) { throw CopyFailure{what + ": " + std::strerror(errno)}; }
@@ -39,13 +42,13 @@ struct CopyFailure {
 // One SQLite connection of the copy; closed when it goes.
 class SqliteHandle {
 public:
-    SqliteHandle(const SqliteApi& api, const std::string& path, int flags) : api_(api) {
-        const int rc = api_.open_v2(path.c_str(), &db_, flags, nullptr);
+    SqliteHandle(const SqliteApi& api, const std::string& path, int flags) : api_(api), fileName_(api, path) {
+        const int rc = api_.open_v2(fileName_.Text(), &db_, flags, fileName_.Vfs());
         if (rc != SQLITE_OK) {
             const std::string message = db_ != nullptr ? api_.errmsg(db_) : "out of memory";
             api_.close_v2(db_);
             db_ = nullptr;
-            throw CopyFailure{"\"" + path + "\": " + message};
+            throw CopyFailure{"\"" + path + "\": " + message, rc & 0xFF};
         }
         api_.busy_handler(db_, WaitWhileBusy, &busySince_);
     }
@@ -56,6 +59,13 @@ public:
     sqlite3* get() const { return db_; }
     std::string Message() const { return api_.errmsg(db_); }
     int ExtendedError() const { return api_.extended_errcode(db_); }
+    // The system's error behind a failed read or write of the file (SQLite
+    // says "disk I/O error" for every one of them); 0 when there is none.
+    int SystemError() const {
+        const int primary = ExtendedError() & 0xFF;
+        if ((primary != SQLITE_IOERR && primary != SQLITE_FULL) || api_.system_errno == nullptr) return 0;
+        return api_.system_errno(db_);
+    }
 
     // Runs `sql` to its end; the first column of its first row as text.
     // SQLite's result code of the failure otherwise, with `*text` untouched.
@@ -87,6 +97,7 @@ private:
     }
 
     const SqliteApi& api_;
+    const SqliteFileName fileName_;  // holds what SQLite names the file's companions by
     sqlite3* db_ = nullptr;
     std::chrono::steady_clock::time_point busySince_;
 };
@@ -114,6 +125,12 @@ public:
 
     int Fd() const { return fd_.get(); }
     bool Empty() const { return info_.st_size == 0; }
+    // The header marks a WAL database: its read and write versions are 2.
+    bool InWalMode() const {
+        unsigned char versions[2] = {};
+        return pread(fd_.get(), versions, sizeof versions, kWalVersionsOffset) == sizeof versions && versions[0] == 2 &&
+               versions[1] == 2;
+    }
     mode_t PermissionBits() const { return info_.st_mode & 0777; }
 
     // The name still leads to the file opened here.
@@ -160,7 +177,7 @@ std::unique_ptr<SqliteHandle> BeginReadTransaction(const SqliteApi& api, const s
         const int primary = source->ExtendedError() & 0xFF;
         if (flags == SQLITE_OPEN_READONLY && (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)) continue;
         if (Interrupted()) throw CopyFailure{InterruptionReason()};
-        throw CopyFailure{"\"" + path + "\": " + source->Message()};
+        throw CopyFailure{"\"" + path + "\": " + source->Message(), primary};
     }
     throw CopyFailure{"\"" + path + "\": cannot be read"};
 }
@@ -191,7 +208,63 @@ void CopyThroughSqlite(const SqliteApi& api, const SqliteHandle& source, const T
     }
     api.backup_finish(backup);
     if (Interrupted()) throw CopyFailure{InterruptionReason()};
-    if (rc != SQLITE_DONE) throw CopyFailure{"\"" + target.Path() + "\": " + destination.Message()};
+    if (rc == SQLITE_DONE) return;
+    if (const int error = destination.SystemError(); error != 0)
+        throw CopyFailure{"cannot copy to \"" + target.Path() + "\": " + std::strerror(error)};
+    throw CopyFailure{"\"" + target.Path() + "\": " + destination.Message()};
+}
+
+// Copies the main file byte for byte. No writer that keeps to SQLite's
+// locking may change it meanwhile (the caller sees to that); one that does
+// not (a truncate, a cp over it) is caught by the checks around the copy:
+// the copy must hold every byte the file had when it began, and every page
+// its header promises.
+void CopyMainFile(const std::string& sourcePath, const SourceFile& source, TemporaryBackupFile& target) {
+    const struct stat before = source.CurrentState();
+    CheckPageCount(source.Fd(), before.st_size, "\"" + sourcePath + "\"");
+    std::string reason;
+    if (!CopyFileContent(source.Fd(), target.Fd(), before.st_size, &reason))
+        throw CopyFailure{Interrupted() ? reason : "cannot copy to \"" + target.Path() + "\": " + reason};
+    source.CheckUnchangedSince(before);
+    CheckPageCount(target.Fd(), before.st_size, "the copy of \"" + sourcePath + "\"");
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// Why no file can be made beside the source (a folder that this user may
+// only read, a read-only mount), as the system says it; nothing when one can.
+std::optional<std::string> FolderUnwritable(const std::string& sourcePath) {
+    const std::size_t slash = sourcePath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : sourcePath.substr(0, slash);
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return std::nullopt;
+    return std::strerror(errno);
+}
+
+// A WAL source that SQLite could not open (nor read, SQLITE_CANTOPEN) or
+// only as if to write it (SQLITE_READONLY), in a folder where SQLite can
+// make neither its "-wal" nor its "-shm". Closed cleanly (no "-wal" beside
+// it) its main file is the whole database, and is copied as a
+// rollback-journal source's is: a writer that opened it meanwhile made a
+// "-wal", or wrote the main file when it checkpointed, and either fails
+// the copy. With a "-wal" the backup cannot be made without SQLite, which
+// needs the "-shm" to read it.
+void CopyUnopenableWalSource(const std::string& sourcePath, const SourceFile& source, TemporaryBackupFile& target,
+                             const CopyFailure& sqliteFailure) {
+    const std::string wal = sourcePath + "-wal", shm = sourcePath + "-shm";
+    if (sqliteFailure.sqliteError != SQLITE_CANTOPEN && sqliteFailure.sqliteError != SQLITE_READONLY)
+        throw sqliteFailure;
+    const std::optional<std::string> unwritable = FolderUnwritable(sourcePath);
+    if (!unwritable) throw sqliteFailure;
+    if (Exists(wal)) {
+        if (Exists(shm)) throw sqliteFailure;
+        throw CopyFailure{"\"" + shm + "\" cannot be created: " + *unwritable};
+    }
+    source.CheckStillNamed();
+    CopyMainFile(sourcePath, source, target);
+    if (Exists(wal)) throw CopyFailure{"\"" + wal + "\" appeared while \"" + sourcePath + "\" was being copied"};
 }
 
 void CopySnapshot(const std::string& sourcePath, const std::string& libraryLocation, const SourceFile& source,
@@ -199,7 +272,14 @@ void CopySnapshot(const std::string& sourcePath, const std::string& libraryLocat
     if (source.Empty()) return;  // SQLite's empty database: nothing to copy
     const std::shared_ptr<const SqliteApi> loaded = AcquireClientApi<SqliteApi>(libraryLocation, DriverKind::Sqlite);
     const SqliteApi& api = *loaded;
-    const std::unique_ptr<SqliteHandle> reader = BeginReadTransaction(api, sourcePath);
+    std::unique_ptr<SqliteHandle> reader;
+    try {
+        reader = BeginReadTransaction(api, sourcePath);
+    } catch (const CopyFailure& failure) {
+        if (Interrupted() || !source.InWalMode()) throw;
+        CopyUnopenableWalSource(sourcePath, source, target, failure);
+        return;
+    }
     source.CheckStillNamed();
     std::string journalMode;
     if (reader->Run("PRAGMA journal_mode", &journalMode) != SQLITE_OK)
@@ -209,16 +289,8 @@ void CopySnapshot(const std::string& sourcePath, const std::string& libraryLocat
         return;
     }
     // Inside the read transaction no writer that keeps to SQLite's locking
-    // can change the main file. One that does not (a truncate, a cp over
-    // it) is caught by the checks around the copy: the copy must hold every
-    // byte the file had when it began, and every page its header promises.
-    const struct stat before = source.CurrentState();
-    CheckPageCount(source.Fd(), before.st_size, "\"" + sourcePath + "\"");
-    std::string reason;
-    if (!CopyFileContent(source.Fd(), target.Fd(), before.st_size, &reason))
-        throw CopyFailure{Interrupted() ? reason : "cannot copy to \"" + target.Path() + "\": " + reason};
-    source.CheckUnchangedSince(before);
-    CheckPageCount(target.Fd(), before.st_size, "the copy of \"" + sourcePath + "\"");
+    // can change the main file.
+    CopyMainFile(sourcePath, source, target);
 }
 
 // The backup's permission bits: the source's, so that it is no more open

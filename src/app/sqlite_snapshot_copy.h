@@ -12,7 +12,11 @@
 // hot journal left by a crashed writer has already been rolled back by
 // SQLite when the read transaction began, as any reader of the file would.
 // A WAL-mode source is copied through SQLite's online backup, so that what
-// is committed in its WAL file is in the backup too.
+// is committed in its WAL file is in the backup too. Where SQLite cannot
+// read it (a folder that this user may only read, where its "-shm" cannot
+// be made), one that was closed cleanly (no "-wal") is its main file
+// alone, and is copied byte for byte, with the same checks, and with a
+// "-wal" that appears meanwhile failing the copy.
 //
 // A source that a writer holds exclusively (while it commits) is waited
 // for up to kSourceBusyWait; after that the copy fails.

@@ -84,12 +84,24 @@ TEST_F(SQLiteCopy, DatabaseThatIsAFolder) {
 }
 
 TEST_F(SQLiteCopy, CopyThatBreaksOffLeavesNoIncompleteBackup) {
-    WriteFile(prog_.Path("Tunox.sq3"), SqliteFileBytes("a megabyte", 25000));
-    RunOptions limited;
-    limited.fileSizeLimit = 64 * 1024;  // writing beyond this fails with "File too large"
-    const RunResult run = Run({}, limited);
-    ExpectCopyError(run, prog_.Path("Tunox.sq3"), ": File too large");
-    EXPECT_FALSE(Exists(backup_));
+    const std::string rollback = SqliteFileBytes("a megabyte", 25000);
+    // The same database in WAL mode, as a clean close leaves it (no "-wal"):
+    // its header's read and write versions are 2.
+    std::string wal = rollback;
+    wal[18] = wal[19] = 2;
+    struct Case {
+        const char* journal;
+        const std::string& content;
+    };
+    for (const Case& c : {Case{"rollback journal", rollback}, Case{"WAL", wal}}) {
+        SCOPED_TRACE(c.journal);
+        WriteFile(prog_.Path("Tunox.sq3"), c.content);
+        RunOptions limited;
+        limited.fileSizeLimit = 64 * 1024;  // writing beyond this fails with "File too large"
+        const RunResult run = Run({}, limited);
+        ExpectCopyError(run, prog_.Path("Tunox.sq3"), ": File too large");
+        EXPECT_FALSE(Exists(backup_));
+    }
 }
 
 TEST_F(SQLiteCopy, BackupNamedLikeTheDatabaseLeavesTheDatabaseIntact) {

@@ -1,6 +1,8 @@
 // The SQLite file copy at its edges: a source that something writes without
 // SQLite's locking while it is copied (cut short, or another database copied
-// over it), which must fail the run and keep the older backup; and a
+// over it), which must fail the run and keep the older backup; a WAL source
+// copied without SQLite (which cannot read it in its read-only folder) that
+// a writer opens meanwhile, which must fail the run as well; and a
 // read-only source of an unprivileged user, whose backup must carry its
 // read-only bits.
 
@@ -117,6 +119,51 @@ TEST(SQLiteCopyEdges, SourceWrittenWithoutLockingDuringTheCopyFailsTheRunAndKeep
         }
         EXPECT_TRUE(stopped) << "the copy never could be stopped in its middle";
     }
+}
+
+TEST(SQLiteCopyEdges, ClosedWalSourceInAReadOnlyFolderFailsWhenAWriterBeginsDuringTheCopy) {
+    // SQLite cannot read this source here (it cannot make its "-shm"), so
+    // its main file is copied as it is, which holds only while no writer
+    // opens it: a writer's first step is to make the "-wal". As root the
+    // run is made as nobody, whom the folder's bits stop.
+    ProgramDir program;
+    const std::string data = program.Path("data"), backups = program.Path("Backups");
+    const std::string source = data + "/Tunox.sq3", backup = backups + "/" + DatedBackupName();
+    fs::create_directory(data);
+    fs::create_directory(backups);
+    MakeLargeDatabase(source, 64);
+    RawSqlite(source, true).Exec("PRAGMA journal_mode=WAL");
+    ASSERT_FALSE(fs::exists(source + "-wal"));
+    WriteFile(program.Path("Tunox.ini"), "[DB]\nProtocol=sqlite\nDatabase=" + source + "\n");
+    fs::permissions(source, fs::perms(0644));
+    fs::permissions(backups, fs::perms::all);
+    fs::permissions(data, fs::perms(0555));
+    RunOptions options;
+    options.asNobody = geteuid() == 0;
+
+    bool stopped = false;
+    for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
+        ProgramRun run(program.exe(), {"-b", backups}, Interleaved(options));
+        stopped = StopInsideTheCopy(run, backup, SizeOf(source));
+        if (!stopped) {
+            run.Wait();
+            fs::remove(backup);
+            continue;
+        }
+        fs::permissions(data, fs::perms::owner_write, fs::perm_options::add);
+        WriteFile(source + "-wal", "");
+        fs::permissions(data, fs::perms::owner_write, fs::perm_options::remove);
+        run.Signal(SIGCONT);
+        const RunResult result = run.Wait();
+        EXPECT_EQ(result.exitStatus, 1) << result.out;
+        EXPECT_NE(result.out.find("\nError: Cannot copy the database file \"" + source + "\": \"" + source +
+                                  "-wal\" appeared while \"" + source + "\" was being copied\n"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_EQ(test::ListDirectory(backups), std::vector<std::string>{}) << "no backup, no temporary file";
+    }
+    EXPECT_TRUE(stopped) << "the copy never could be stopped in its middle";
+    fs::permissions(data, fs::perms::owner_all, fs::perm_options::add);
 }
 
 TEST(SQLiteCopyEdges, ReadOnlySourceOfAnUnprivilegedUserIsBackedUpWritableByItsOwner) {

@@ -36,6 +36,8 @@ SqliteApi::SqliteApi(std::unique_ptr<SharedLibrary> loaded) : library(std::move(
     l.Load(backup_init, "sqlite3_backup_init");
     l.Load(backup_step, "sqlite3_backup_step");
     l.Load(backup_finish, "sqlite3_backup_finish");
+    l.Load(vfs_find, "sqlite3_vfs_find");
+    verbatimVfs = std::make_unique<SqliteVerbatimVfs>(l);
 }
 
 }  // namespace tunox

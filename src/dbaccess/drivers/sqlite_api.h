@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dbaccess/drivers/shared_library.h"
+#include "dbaccess/drivers/sqlite_verbatim_vfs.h"
 
 namespace tunox {
 
@@ -50,6 +51,10 @@ struct SqliteApi {
     decltype(&::sqlite3_backup_init) backup_init;
     decltype(&::sqlite3_backup_step) backup_step;
     decltype(&::sqlite3_backup_finish) backup_finish;
+    // For naming a database file so that SQLite opens that file (see
+    // sqlite_file_name.h).
+    decltype(&::sqlite3_vfs_find) vfs_find;
+    std::unique_ptr<SqliteVerbatimVfs> verbatimVfs;
 };
 
 }  // namespace tunox

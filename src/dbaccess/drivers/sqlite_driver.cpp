@@ -11,6 +11,7 @@
 #include "dbaccess/drivers/key_columns.h"
 #include "dbaccess/drivers/sqlite_api.h"
 #include "dbaccess/drivers/sqlite_column_kind.h"
+#include "dbaccess/drivers/sqlite_file_name.h"
 #include "dbaccess/drivers/value_text.h"
 #include "util/interruption.h"
 
@@ -35,7 +36,7 @@ using Api = std::shared_ptr<const SqliteApi>;
         // error would mislead.
         if (error != 0) message += " (" + std::string(std::strerror(error)) + ")";
         const char* file = api.db_filename(db, "main");
-        if (file != nullptr && *file != '\0') message += " in \"" + std::string(file) + "\"";
+        if (file != nullptr && *file != '\0') message += " in \"" + ShownSqliteFileName(file) + "\"";
     }
     throw EDatabaseError(message, code);
 }
@@ -253,12 +254,13 @@ int StopWhenInterrupted(void*) { return Interrupted() ? 1 : 0; }
 class SqliteConnection : public DriverConnection {
 public:
     explicit SqliteConnection(const TZConnection& settings)
-        : api_(AcquireClientApi<SqliteApi>(settings.LibraryLocation, DriverKind::Sqlite)) {
+        : api_(AcquireClientApi<SqliteApi>(settings.LibraryLocation, DriverKind::Sqlite)),
+          fileName_(*api_, settings.Database) {
         // No mutex of SQLite's own: a connection of this layer is used by
         // one thread at a time, and a table copy would otherwise take and
         // release the connection's lock for every value it binds.
-        const int rc = api_->open_v2(settings.Database.c_str(), &db_,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = api_->open_v2(fileName_.Text(), &db_,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, fileName_.Vfs());
         if (rc != SQLITE_OK) {
             const std::string message = db_ != nullptr ? api_->errmsg(db_) : "out of memory";
             const int code = db_ != nullptr ? api_->extended_errcode(db_) : rc;
@@ -285,6 +287,7 @@ public:
 
 private:
     Api api_;
+    SqliteFileName fileName_;  // holds what SQLite names the file's companions by
     sqlite3* db_ = nullptr;
 };
 
