@@ -8,11 +8,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" plain
 "$root/scripts/build.sh" asan
 
-if [[ -x "$root/scripts/servers.sh" ]]; then
-  trap '"$root/scripts/servers.sh" stop' EXIT
+# Starts each test server that is not running (one that crashed comes back
+# on a new port) and exports where they are.
+start_servers() {
   "$root/scripts/servers.sh" start
   eval "$("$root/scripts/servers.sh" env)"
-fi
+}
+trap '"$root/scripts/servers.sh" stop' EXIT
+start_servers
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -54,6 +57,9 @@ run_tests() {
   failed=$((failed + ${#all[@]} - ${#server[@]}))
   [[ ${#all[@]} -eq 0 ]] && { status=1; return; }  # ctest failed without a failed test
   [[ ${#server[@]} -ne ${#all[@]} ]] && status=1
+  # A crash takes the shared server away for every test after it: start
+  # again whatever is no longer running before the reruns.
+  [[ ${#server[@]} -gt 0 ]] && start_servers
   local name
   for name in "${server[@]}"; do
     local pattern
@@ -70,6 +76,7 @@ run_tests() {
   done
 }
 for kind in plain asan; do
+  [[ $kind == plain ]] || start_servers
   run_tests "$kind"
 done
 if [[ ${#reruns[@]} -gt 0 ]]; then
