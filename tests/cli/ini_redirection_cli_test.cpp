@@ -339,7 +339,7 @@ TEST_F(Redirection, RewriteThatFailsIsSaidAndTheBackupGoesOn) {
         const char* reason;
     };
     const Case cases[] = {
-        {"another program reads the file", First(), true, "Resource temporarily unavailable"},
+        {"another program reads the file", First(), true, "the file is locked by another process"},
         {"its file system is full", prog_.root() + "/small/first.ini", false, "No space left on device"},
     };
     for (const Case& c : cases) {
@@ -414,7 +414,8 @@ TEST_F(Redirection, IniFileLockedByAWriter) {
     const HeldLock writer(First(), LOCK_EX);
     ASSERT_TRUE(writer.ok());
     const RunResult run = Run();
-    ExpectFileError(run, "EFOpenError", "Unable to open file \"" + First() + "\": Resource temporarily unavailable");
+    ExpectFileError(run, "EFOpenError",
+                    "Unable to open file \"" + First() + "\": the file is locked by another process");
 }
 
 TEST_F(Redirection, UnreadableIniFile) {
