@@ -374,6 +374,7 @@ TEST_F(Redirection, ReadWaitsForALockHeldOnlyBriefly) {
     options.environment = {{"HOME", prog_.home()}};
     ProgramRun run(prog_.exe(), {"-b", prog_.root() + "/bk"}, options);
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_FALSE(run.Finished()) << "the run went on without waiting for the lock: " << run.Wait().out;
     rewriter.reset();
     const RunResult result = run.Wait();
     EXPECT_EQ(result.exitStatus, 0) << result.out;
