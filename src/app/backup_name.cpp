@@ -35,19 +35,19 @@ std::string ExtensionOf(std::string_view path) {
 
 bool EndsWithSeparator(std::string_view path) { return path.ends_with('/') || path.ends_with('\\'); }
 
-// The backup file's full name. The folder test is made on the resolved
-// text, the one that is then written to and rotated, so that both always
-// mean one folder. An existing folder, or a text that ends in a separator
-// (a folder that is yet to be made), gets the dated name inside it; any
-// other name ends in ".sq3". Empty: the dated name in "Backup" beside the
-// program.
-std::string BackupFileNameOf(const std::string& given) {
-    if (given.empty()) return ResolvePath("./Backup/" + DatedName());
-    const std::string resolved = ResolvePath(given);
-    if (EndsWithSeparator(given) || EndsWithSeparator(resolved) || DirectoryExists(resolved))
-        return (EndsWithSeparator(resolved) ? resolved : resolved + "/") + DatedName();
-    if (SameText(ExtensionOf(given), ".sq3")) return resolved;
-    return ResolvePath(given + ".sq3");
+// The backup file's name before resolution. The folder test looks at the
+// text as given, so a relative text is tested against the working
+// directory; the name is resolved afterwards like every other path. An
+// existing folder, or a text that ends in a separator (a folder that is yet
+// to be made), gets the dated name inside it; any other name ends in
+// ".sq3". Empty: the dated name in "Backup" beside the program.
+std::string GivenBackupName(const std::string& given) {
+    if (given.empty()) return "./Backup/" + DatedName();
+    const bool namesFolder = EndsWithSeparator(given);
+    const std::string folder = namesFolder ? given : given + "/";
+    if (namesFolder || DirectoryExists(folder)) return folder + DatedName();
+    if (SameText(ExtensionOf(given), ".sq3")) return given;
+    return given + ".sq3";
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ std::string BackupFileNameOf(const std::string& given) {
 void PrepareBackupFileName(const CommandLine& commandLine) {
     BackupFileName = commandLine.GetOptionValue('b', "backup");
     KeepCount = StrToIntDef(commandLine.GetOptionValue('c', "count"), 0);
-    BackupFileName = BackupFileNameOf(BackupFileName);
+    BackupFileName = ResolvePath(GivenBackupName(BackupFileName));
     ForceDirectoryPath(DirectoryOf(BackupFileName));
 }
 

@@ -40,10 +40,11 @@ TDbType SetupProtocol(std::string_view protocol, TZConnection& conn) {
     InitProtocolLists();
     const std::string kind = NormalizeProtocol(protocol);
     conn.Disconnect();
+    conn.NamedProtocol = protocol;
     const int index = ProtocolList->IndexOf(kind);
     if (index < 0) {
         // No known kind: the connection keeps its (empty) protocol, and the
-        // server backup then says that it cannot connect.
+        // server backup then says that it cannot connect, naming the text.
         return dbtUnknown;
     }
     conn.Protocol = (*ProtocolList)[index];

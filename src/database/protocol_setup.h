@@ -16,8 +16,9 @@ void InitProtocolLists();
 std::string NormalizeProtocol(std::string_view protocol);
 
 // Disconnects `conn`, sets its Protocol and ClientCodepage for the kind that
-// `protocol` names and returns its type code. A text that names no kind
-// leaves the connection's Protocol empty and gives dbtUnknown.
+// `protocol` names and returns its type code; NamedProtocol keeps the text.
+// A text that names no kind leaves the connection's Protocol empty and gives
+// dbtUnknown.
 TDbType SetupProtocol(std::string_view protocol, TZConnection& conn);
 
 }  // namespace tunox

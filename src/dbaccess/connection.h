@@ -26,6 +26,9 @@ public:
     // "mysql", "mysql-5", "postgresql", "postgresql-9", "OleDB",
     // "FreeTDS_MsSQL>=2005" (letter case ignored).
     std::string Protocol;
+    // The protocol text that the settings named, as written; a failure to
+    // find a driver names it when Protocol was left empty.
+    std::string NamedProtocol;
     std::string HostName;
     int Port = 0;
     std::string Database;

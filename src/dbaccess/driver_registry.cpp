@@ -26,7 +26,8 @@ std::unique_ptr<DriverConnection> OpenDriverConnection(const TZConnection& conne
         case DriverKind::None:
             break;
     }
-    throw EDatabaseError("No database driver for protocol \"" + connection.Protocol + "\"");
+    const std::string& named = connection.Protocol.empty() ? connection.NamedProtocol : connection.Protocol;
+    throw EDatabaseError("No database driver for protocol \"" + named + "\"");
 }
 
 }  // namespace tunox

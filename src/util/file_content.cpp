@@ -57,12 +57,19 @@ private:
     bool committed_ = false;
 };
 
-[[noreturn]] void RaiseOpenError(const std::string& path, int error) {
-    throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(error));
+[[noreturn]] void RaiseOpenError(const std::string& path, const std::string& reason) {
+    throw EFOpenError("Unable to open file \"" + path + "\": " + reason);
 }
+[[noreturn]] void RaiseOpenError(const std::string& path, int error) { RaiseOpenError(path, std::strerror(error)); }
 
-[[noreturn]] void RaiseCreateError(const std::string& path, int error) {
-    throw EFCreateError("Unable to create file \"" + path + "\": " + std::strerror(error));
+[[noreturn]] void RaiseCreateError(const std::string& path, const std::string& reason) {
+    throw EFCreateError("Unable to create file \"" + path + "\": " + reason);
+}
+[[noreturn]] void RaiseCreateError(const std::string& path, int error) { RaiseCreateError(path, std::strerror(error)); }
+
+// Why flock failed: a lock that another process holds is said as such.
+std::string LockFailureReason(int error) {
+    return error == EWOULDBLOCK ? "the file is locked by another process" : std::strerror(error);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -126,7 +133,7 @@ FileDescriptor OpenLockedForReading(const std::string& path, std::size_t maxSize
         if (flock(file.get(), LOCK_SH | LOCK_NB) == 0) return file;
         const int error = errno;
         if (error != EWOULDBLOCK || Interrupted() || std::chrono::steady_clock::now() >= deadline)
-            RaiseOpenError(path, error);
+            RaiseOpenError(path, LockFailureReason(error));
         std::this_thread::sleep_for(kLockRetry);
     }
 }
@@ -159,7 +166,7 @@ void ReplaceFileContents(const std::string& path, std::string_view bytes) {
     const std::string target = FinalTarget(path);
     const FileDescriptor original(open(target.c_str(), O_RDONLY | O_CLOEXEC));
     if (!original.valid()) RaiseCreateError(path, errno);
-    if (flock(original.get(), LOCK_EX | LOCK_NB) != 0) RaiseCreateError(path, errno);
+    if (flock(original.get(), LOCK_EX | LOCK_NB) != 0) RaiseCreateError(path, LockFailureReason(errno));
     struct stat info {};
     if (fstat(original.get(), &info) != 0) RaiseCreateError(path, errno);
 

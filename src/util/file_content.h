@@ -15,7 +15,8 @@ namespace tunox {
 // The whole content of `path`, read under a shared advisory lock (flock).
 // A conflicting lock is waited for a few seconds, as long as another run
 // holds one for its rewrite. Raises EFOpenError "Unable to open file
-// "<path>": <reason>" when the file cannot be opened, locked or read, and
+// "<path>": <reason>" when the file cannot be opened, locked or read (a lock
+// still held: "the file is locked by another process"), and
 // with the reason of EFBIG ("File too large") when it holds more than
 // `maxSize` bytes; at most one byte beyond `maxSize` is ever read.
 std::string ReadFileContents(const std::string& path, std::size_t maxSize);
@@ -26,8 +27,9 @@ std::string ReadFileContents(const std::string& path, std::size_t maxSize);
 // permission bits (and owner, where allowed), then renamed over the
 // original. A symbolic link is followed and stays a link. The original is
 // held under an exclusive advisory lock meanwhile, taken without waiting.
-// Raises EFCreateError "Unable to create file "<path>": <reason>" and leaves
-// the original untouched on any failure.
+// Raises EFCreateError "Unable to create file "<path>": <reason>" (a lock
+// held: "the file is locked by another process") and leaves the original
+// untouched on any failure.
 //
 // Where no temporary file can be made beside it (a folder that may not be
 // written, while the file itself may), the file is rewritten in place:

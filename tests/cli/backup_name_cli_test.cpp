@@ -2,7 +2,6 @@
 // it goes into.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -35,7 +34,6 @@ protected:
 TEST_F(BackupName, Rules) {
     const std::string root = prog_.root();
     MakeDirectory(root + "/existing");
-    MakeDirectory(prog_.home() + "/inhome");
     struct Case {
         std::string given;
         std::string expected;
@@ -51,7 +49,6 @@ TEST_F(BackupName, Rules) {
         {root + "/x.sq3.bak", root + "/x.sq3.bak.sq3", "only the last extension counts"},
         {root + "/v1.2/file", root + "/v1.2/file.sq3", "a dot in the folder is no extension"},
         {"bare", prog_.Path("bare.sq3"), "bare name: beside the program"},
-        {"%HOME%/inhome", prog_.home() + "/inhome/" + dated_, "folder through an environment reference: inside"},
         {root + "/new/deeper/b.sq3", root + "/new/deeper/b.sq3", "missing folders are created"},
         {root + "/made/", root + "/made/" + dated_, "missing folder with trailing slash: made, dated name inside"},
         {"./made/here/", prog_.Path("made/here/" + dated_), "missing folders beside the program, trailing slash"},
@@ -80,38 +77,41 @@ TEST_F(BackupName, TheLastOptionBCountsAndTheLongFormTakesNoValue) {
     EXPECT_EQ(BackupOf({"--backup", prog_.root() + "/a"}), prog_.Path("Backup/" + dated_));
 }
 
-TEST_F(BackupName, FolderIsTestedWhereTheBackupIsWritten) {
-    // The folder test and the name written must mean one folder, also where
-    // the text and the file system disagree: "./" is the program directory
-    // even when the working directory has a folder of that name, and ".."
-    // after a link is folded as text, not followed into the link's target.
-    const std::string root = prog_.root();
-    MakeDirectory(prog_.home() + "/sub");  // under the working directory only
-    MakeDirectory(root + "/sym/real/deep");
-    ASSERT_EQ(symlink("real/deep", (root + "/sym/lnk").c_str()), 0);
-    MakeDirectory(root + "/sym/real/bk2");  // where the link's ".." leads
-    MakeDirectory(root + "/sym/bk3");       // where the text's ".." leads
+TEST_F(BackupName, FolderIsTestedAsGivenThenTheNameIsResolved) {
+    // The working directory holds "sub", the program directory does not,
+    // and the home folder holds "bk". A relative text is tested as a folder
+    // against the working directory; the name is then resolved: "./" against
+    // the program directory, a bare name beside the program, any other
+    // relative text against the working directory. An environment reference
+    // is not expanded for the folder test.
+    const std::string work = prog_.root() + "/work";
+    MakeDirectory(work + "/sub");
+    MakeDirectory(prog_.home() + "/bk");
     struct Case {
         std::string given;
-        std::string expected;
+        std::string named;    // on the "AutoBackup: " line
+        std::string written;  // where the file lands
         const char* why;
     };
     const Case cases[] = {
-        {"./sub", prog_.Path("sub.sq3"), "folder only under the working directory"},
-        {root + "/sym/lnk/../bk2", root + "/sym/bk2.sq3", "folder only behind the link"},
-        {root + "/sym/lnk/../bk3", root + "/sym/bk3/" + dated_, "folder where the text leads"},
+        {"./sub", prog_.Path("sub/" + dated_), prog_.Path("sub/" + dated_),
+         "./: tested here, written beside the program"},
+        {"sub", "sub/" + dated_, work + "/sub/" + dated_, "folder under the working directory"},
+        {"sub/", "sub/" + dated_, work + "/sub/" + dated_, "the same with the final slash"},
+        {"%HOME%/bk", prog_.home() + "/bk.sq3", prog_.home() + "/bk.sq3", "reference to a folder: a file beside it"},
+        {"%HOME%/bk/", prog_.home() + "/bk/" + dated_, prog_.home() + "/bk/" + dated_, "reference ending in a slash"},
+        {"nosuch", prog_.Path("nosuch.sq3"), prog_.Path("nosuch.sq3"), "missing folder: a bare file name"},
+        {"nosuch/", "nosuch/" + dated_, work + "/nosuch/" + dated_, "missing folder with the slash: made here"},
+        {"new/nosuch", "new/nosuch.sq3", work + "/new/nosuch.sq3", "missing folder inside a relative path"},
     };
-    RunOptions inHome;
-    inHome.workingDirectory = prog_.home();
+    RunOptions inWork;
+    inWork.workingDirectory = work;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(BackupOf({"-b", c.given}, inHome), c.expected);
-        EXPECT_TRUE(ReadFile(c.expected) == SqliteFileBytes("the database"));
+        EXPECT_EQ(BackupOf({"-b", c.given}, inWork), c.named);
+        EXPECT_TRUE(Exists(c.written) && ReadFile(c.written) == SqliteFileBytes("the database"));
     }
-    EXPECT_EQ(ListDirectory(prog_.home() + "/sub"), std::vector<std::string>{});
-    EXPECT_EQ(ListDirectory(root + "/sym/real/bk2"), std::vector<std::string>{});
-    EXPECT_FALSE(Exists(prog_.Path("sub")));
-    EXPECT_FALSE(Exists(root + "/sym/bk2"));
+    EXPECT_EQ(ListDirectory(prog_.home() + "/bk"), std::vector<std::string>{dated_});
 }
 
 TEST_F(BackupName, FileOfTheSameNameIsReplacedAndNotCounted) {

@@ -8,10 +8,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <ctime>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include "app/backup_file_lock.h"
 #include "support/fault_files.h"
@@ -19,12 +24,14 @@
 #include "support/sqlite_source_program.h"
 #include "support/stopped_run.h"
 #include "support/writer_lock.h"
+#include "util/temporary_backup_file.h"
 
 namespace tunox::fault_test {
 namespace {
 
 using namespace std::chrono_literals;
 
+using test::StopBeforeLocking;
 using test::StopBeforeRemoving;
 using test::WaitUntilStopped;
 using test::WriterLock;
@@ -129,32 +136,45 @@ TEST(ConcurrentRuns, RotationLeavesAFileThatChangedAfterItsListing) {
     }
 }
 
-// A killed run's lock file is removed by the next run in the folder. A run
-// that starts on that backup at that very moment and takes the lock must
-// keep it: were its lock file removed, a third run would make a new one and
-// write the same backup at the same time.
+// A killed run's lock file is removed by the next run in the folder, which
+// takes the lock and removes the file while it holds it. A run that starts
+// on that backup at that very moment may have opened the file just before:
+// when it then gets the lock, it holds a file that no longer has the name,
+// and must take a new one instead; were its lock left without a name, a
+// third run would make a new one and write the same backup at the same time.
 TEST(ConcurrentRuns, CleanUpNeverRemovesALockThatARunHasTaken) {
     const SqliteSourceProgram s;
     const std::string other = s.folder + "/other.sq3";
     const std::string staleLock = BackupLockFileName(other);
     WriteFile(staleLock, "");
 
-    ProgramRun cleaning(s.program.exe(), {"-b", s.folder + "/mine.sq3"},
-                        StopBeforeRemoving(fs::path(staleLock).filename().string(), Interleaved()));
-    ASSERT_TRUE(WaitUntilStopped(cleaning.Pid(), 30s)) << cleaning.Wait().out;
+    // The starting run opens the stale lock file and is stopped before it
+    // locks it; it is held inside its copy later, its lock taken.
+    WriterLock writer(s.source);
+    ProgramRun starting(s.program.exe(), {"-b", other},
+                        StopBeforeLocking(fs::path(staleLock).filename().string(), Interleaved()));
+    ASSERT_TRUE(WaitUntilStopped(starting.Pid(), 30s)) << starting.Wait().out;
     {
-        // Takes the lock as a run for other.sq3 does.
-        const BackupFileLock starting(other);
-        cleaning.Signal(SIGCONT);
-        const RunResult result = cleaning.Wait();
-        EXPECT_EQ(result.exitStatus, 0) << result.out;
-        if (starting.Held()) {
-            EXPECT_TRUE(fs::exists(staleLock)) << "the lock file of a run that holds it was removed";
-        }
+        // The clean-up of another run, as it is done: the lock taken, the
+        // file removed while it is held, then the lock let go.
+        const BackupFileLock cleanUp = BackupFileLock::TakeIfFree(staleLock);
+        ASSERT_TRUE(cleanUp.Held());
     }
-    EXPECT_FALSE(fs::exists(staleLock)) << "the stale lock file is gone once nobody holds it";
-    const RunResult next = RunProgram(s.program.exe(), {"-b", other}, Interleaved());
-    EXPECT_EQ(next.exitStatus, 0) << next.out;
+    ASSERT_FALSE(fs::exists(staleLock));
+    starting.Signal(SIGCONT);
+    const std::string temporary = TemporaryBackupFileName(other, starting.Pid());
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!fs::exists(temporary) && !starting.Finished() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(fs::exists(temporary)) << "the starting run never came to its copy: " << starting.Wait().out;
+    EXPECT_TRUE(fs::exists(staleLock)) << "the starting run holds a lock file that has no name";
+    EXPECT_TRUE(BackupFileLock::IsHeld(other)) << "a third run would find the backup free";
+
+    writer.Release();
+    const RunResult result = starting.Wait();
+    EXPECT_EQ(result.exitStatus, 0) << result.out;
+    EXPECT_FALSE(fs::exists(staleLock)) << "the lock file is gone once nobody holds it";
+    EXPECT_EQ(ReadFile(other), s.sourceBytes);
 }
 
 }  // namespace

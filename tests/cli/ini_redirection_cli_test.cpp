@@ -305,7 +305,7 @@ TEST_F(Redirection, RewriteThatFailsIsSaidAndTheBackupGoesOn) {
         const char* reason;
     };
     const Case cases[] = {
-        {"another program reads the file", First(), true, "Resource temporarily unavailable"},
+        {"another program reads the file", First(), true, "the file is locked by another process"},
         {"its file system is full", prog_.root() + "/small/first.ini", false, "No space left on device"},
     };
     for (const Case& c : cases) {
@@ -340,6 +340,7 @@ TEST_F(Redirection, ReadWaitsForALockHeldOnlyBriefly) {
     options.environment = {{"HOME", prog_.home()}};
     ProgramRun run(prog_.exe(), {"-b", prog_.root() + "/bk"}, options);
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_FALSE(run.Finished()) << "the run went on without waiting for the lock: " << run.Wait().out;
     rewriter.reset();
     const RunResult result = run.Wait();
     EXPECT_EQ(result.exitStatus, 0) << result.out;
@@ -380,7 +381,8 @@ TEST_F(Redirection, IniFileLockedByAWriter) {
     const HeldLock writer(First(), LOCK_EX);
     ASSERT_TRUE(writer.ok());
     const RunResult run = Run();
-    ExpectFileError(run, "EFOpenError", "Unable to open file \"" + First() + "\": Resource temporarily unavailable");
+    ExpectFileError(run, "EFOpenError",
+                    "Unable to open file \"" + First() + "\": the file is locked by another process");
 }
 
 TEST_F(Redirection, UnreadableIniFile) {

@@ -37,7 +37,7 @@ using namespace std::chrono_literals;
 // removing the temporary file) when it does not read the rest.
 struct EarlyEnd {
     const char* name;
-    int signal;                   // sent 0.3 s into the table; 0: none
+    int signal;                   // sent once the table's rows stream; 0: none
     std::optional<rlim_t> limit;  // a file-size limit that fails the backup's writes
     const char* reason;           // in the report and the status record
     std::chrono::seconds bound;
@@ -49,6 +49,22 @@ const EarlyEnd kEarlyEnds[] = {
     // 8 MB are reached about a second into the table.
     {"failed write", 0, 8 * 1024 * 1024, "File too large", 12s},
 };
+
+// Waits until the server is sending the run the rows of historie: its
+// statement is listed as running for 0.3 s, in which the view has made and
+// sent several rows (it sends each as soon as it is made, about every 40
+// ms). False when the run ends or the statement never runs that long.
+bool RowsStream(TZConnection& monitor, ProgramRun& run) {
+    for (int attempt = 0; attempt < 600 && !run.Finished(); ++attempt) {
+        TZQuery query(&monitor);
+        OpenSql(query,
+                "SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() "
+                "AND INFO LIKE '%historie%' AND TIME_MS >= 300");
+        if (query.Fields(0).AsInteger() > 0) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
 
 TEST(MariaDbInterruptedCopy, EndsPromptlyWhateverIsLeftOfTheTable) {
     const ScratchDatabase database(ServerFromEnvironment(Server::MariaDB), "interrupted_copy");
@@ -74,7 +90,7 @@ TEST(MariaDbInterruptedCopy, EndsPromptlyWhateverIsLeftOfTheTable) {
         ASSERT_TRUE(run.WaitForLine("historie", 60s)) << run.Wait().out;
         const auto began = std::chrono::steady_clock::now();
         if (end.signal != 0) {
-            std::this_thread::sleep_for(300ms);
+            ASSERT_TRUE(RowsStream(*connection, run)) << run.Wait().out;
             run.Signal(end.signal);
         }
         const RunResult result = run.Wait();

@@ -291,7 +291,7 @@ TEST_F(PostgresSourceFaults, RunEndedInTheMiddleOfALargeTableEndsPromptly) {
     WriteIni(database, access_.port);
     const struct {
         const char* name;
-        bool signal;  // SIGTERM 0.3 s into the table, else a backup file that cannot grow
+        bool signal;  // SIGTERM once the rows stream, else a backup file that cannot grow
         const char* reason;
     } cases[] = {
         {"interrupted", true, "interrupted by signal SIGTERM"},
@@ -305,7 +305,12 @@ TEST_F(PostgresSourceFaults, RunEndedInTheMiddleOfALargeTableEndsPromptly) {
         ASSERT_TRUE(run.WaitForLine("foto", 60s)) << run.Wait().out;
         Clock::time_point from = Clock::now();
         if (c.signal) {
-            std::this_thread::sleep_for(300ms);
+            // The server has rows for the run and waits for it to take them.
+            auto monitor = database.Connect();
+            ASSERT_NE(WaitForBackend(*monitor, database,
+                                     "state = 'active' AND query LIKE '%foto%' AND wait_event = 'ClientWrite'", run),
+                      0)
+                << run.Wait().out;
             from = Clock::now();
             run.Signal(SIGTERM);
         }

@@ -65,5 +65,23 @@ TEST(RunSequence, PlainRunPrintsItsThreeLines) {
     }
 }
 
+TEST(RunSequence, ProtocolOfNoKnownKindIsNamedInTheConnectFailure) {
+    ProgramDir program;
+    const std::string backup = program.Path("Backup/" + TodayYymmdd() + " Backup.sq3");
+    for (const std::string protocol : {"file", "postgres", ""}) {
+        SCOPED_TRACE(protocol);
+        WriteFile(program.Path("Tunox.ini"), "[DB]\nProtocol=" + protocol + "\n");
+        const RunResult result = program.Run({});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.Lines(), (std::vector<std::string>{
+                                      "Use INI file: " + program.Path("Tunox.ini"), "AutoBackup: " + backup,
+                                      "Error: cannot connect to database (SQL-Server)!",
+                                      " Check the connection with Tunox and use the same INI file for backup.",
+                                      " :localhost:3306:", " No database driver for protocol \"" + protocol + "\"",
+                                      "AutoBackup finish."}));
+        EXPECT_FALSE(Exists(backup));
+    }
+}
+
 }  // namespace
 }  // namespace tunox::test

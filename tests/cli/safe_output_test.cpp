@@ -17,6 +17,7 @@
 #include "support/fault_files.h"
 #include "support/raw_sqlite.h"
 #include "support/writer_lock.h"
+#include "util/temporary_backup_file.h"
 
 namespace tunox::fault_test {
 namespace {
@@ -59,6 +60,19 @@ protected:
         for (const auto& [name, content] : FolderContent(backups))
             if (name.starts_with('.')) names.push_back(name);
         return names;
+    }
+
+    // Waits until `run` has made its temporary file. It is then inside the
+    // copy, held by the source's writer lock (for up to 30 s) until that
+    // goes; false when it ended or never got there.
+    bool WaitInsideTheCopy(ProgramRun& run) const {
+        const std::string temporary = TemporaryBackupFileName(backup, run.Pid());
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!fs::exists(temporary)) {
+            if (run.Finished() || std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
     }
 
     RunResult Run(const std::vector<std::string>& extra = {}) const {
@@ -125,9 +139,7 @@ TEST_F(SafeOutput, InterruptedRunRemovesItsFileAndSaysSo) {
         SCOPED_TRACE(strsignal(signal));
         WriterLock writer(source);
         ProgramRun run(program.exe(), {"-b", backups, "-c", "5"}, Interleaved());
-        ASSERT_TRUE(run.WaitForLine("AutoBackup: " + backup, 10s)) << run.Wait().out;
-        std::this_thread::sleep_for(300ms);  // inside the copy, waiting for the writer
-        EXPECT_FALSE(HiddenFiles().empty()) << "the run writes under a temporary name";
+        ASSERT_TRUE(WaitInsideTheCopy(run)) << run.Wait().out;
         run.Signal(signal);
         const RunResult result = run.Wait();
         EXPECT_EQ(result.exitStatus, 1) << result.out;
@@ -141,8 +153,7 @@ TEST_F(SafeOutput, KilledRunsLeftoversAreRemovedByTheNextRun) {
     {
         WriterLock writer(source);
         ProgramRun run(program.exe(), {"-b", backups}, Interleaved());
-        ASSERT_TRUE(run.WaitForLine("AutoBackup: " + backup, 10s)) << run.Wait().out;
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(WaitInsideTheCopy(run)) << run.Wait().out;
         run.Signal(SIGKILL);
         EXPECT_EQ(run.Wait().signal, SIGKILL);
     }
@@ -163,8 +174,7 @@ TEST_F(SafeOutput, KilledRunsLeftoversAreRemovedByTheNextRun) {
 TEST_F(SafeOutput, BackupFolderRemovedDuringTheCopyIsAFailure) {
     WriterLock writer(source);
     ProgramRun run(program.exe(), {"-b", backups}, Interleaved());
-    ASSERT_TRUE(run.WaitForLine("AutoBackup: " + backup, 10s)) << run.Wait().out;
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitInsideTheCopy(run)) << run.Wait().out;
     fs::remove_all(backups);
     writer.Release();
     const RunResult result = run.Wait();

@@ -191,16 +191,25 @@ TEST(StoppedInALargeTable, EndsSoonAfterTheSignalAndRecordsTheInterruption) {
         seed, {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRows) +
                ") INSERT INTO historie (ID, Bezeichnung) SELECT i, printf('%090d', i) FROM n"});
     const TdsTestServer server(seed, mssql::kUser, mssql::kPassword, mssql::kDatabase);
+    // The first 256 KB of the table's rows go through to the run, the rest
+    // is held back: once they are through, the run is inside the table.
+    std::string marker;
+    for (const char c : std::string("SELECT * FROM [historie]")) marker += {c, '\0'};  // in UTF-16
+    StallingProxy proxy(server.Port(), marker, 256 * 1024);
     const std::string ini = dir.File("Tunox.ini");
     const std::string backup = dir.File("x.sq3");
-    mssql::WriteIniFile(ini, server);
+    std::ofstream(ini) << "[DB]\nProtocol=mssql\nHostName=" << server.Host() << "\nPort=" << proxy.Port()
+                       << "\nDatabase=" << mssql::kDatabase << "\nUser=" << mssql::kUser
+                       << "\nPassword=" << mssql::kPassword << "\n";
 
     ProgramRun run(BuiltProgram(), {"-v", "-i", ini, "-b", backup});
-    ASSERT_TRUE(run.WaitForLine("historie", 120s)) << run.Wait().out;
-    std::this_thread::sleep_for(300ms);
+    const auto deadline = Clock::now() + 120s;
+    while (!proxy.Spent() && !run.Finished() && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(proxy.Spent()) << run.Wait().out;
     ASSERT_FALSE(run.Finished()) << "the table must outlast the signal";
     const auto signalled = Clock::now();
     run.Signal(SIGTERM);
+    proxy.Resume();  // the rest streams again, as from a server that is slow to send it
     const RunResult result = run.Wait();
     const auto took = Clock::now() - signalled;
 

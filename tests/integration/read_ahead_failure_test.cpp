@@ -33,6 +33,27 @@ protected:
     const ServerEngine& Engine() const { return std::get<0>(GetParam()); }
     const Kill& KillKind() const { return std::get<1>(GetParam()); }
     bool IsPostgres() const { return Engine().envPrefix == "PG"; }
+
+    // Whether the server has taken the kill of session `id`. KILL QUERY and
+    // pg_cancel_backend mark the running statement (a flag, a signal) before
+    // they return, and the session acts on the mark before it sends another
+    // row: nothing to wait for. A killed connection shows, and is waited
+    // for: MariaDB lists the session as "Killed" (or no longer), and a
+    // terminated PostgreSQL backend leaves.
+    bool ServerTookTheKill(TZConnection& monitor, const std::string& id) const {
+        if (!KillKind().wholeConnection) return true;
+        const std::string sql = IsPostgres()
+                                    ? "SELECT COUNT(*) AS n FROM pg_stat_activity WHERE pid = " + id
+                                    : "SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST WHERE ID = " + id +
+                                          " AND COMMAND <> 'Killed'";
+        for (int attempt = 0; attempt < 3000; ++attempt) {
+            TZQuery query(&monitor);
+            test::OpenSql(query, sql);
+            if (query.Fields(0).AsInteger() == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
 };
 
 TEST_P(ReadAheadFailure, IsRaisedByTheReaderOfTheResultWithTheServersReason) {
@@ -65,9 +86,7 @@ TEST_P(ReadAheadFailure, IsRaisedByTheReaderOfTheResultWithTheServersReason) {
         else
             test::Exec(kill, std::string(KillKind().wholeConnection ? "KILL CONNECTION " : "KILL QUERY ") + id);
     }
-    // The server acts on it at once, though it may still be blocked in
-    // sending the rows before it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(ServerTookTheKill(monitor, id)) << "the server never marked the session killed";
 
     // Freeing `small`'s statement reads `big` ahead (MariaDB): the failure
     // must not escape the destructor.

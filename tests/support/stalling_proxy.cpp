@@ -148,6 +148,7 @@ void StallingProxy::Serve() {
                         p.stalled = true;
                         p.budget = budget_;
                         stalled_ = true;
+                        if (budget_ == 0) spent_ = true;
                     } else if (p.seen.size() > marker_.size()) {
                         p.seen.erase(0, p.seen.size() - marker_.size());
                     }
@@ -166,6 +167,7 @@ void StallingProxy::Serve() {
                 }
                 if (p.stalled) p.budget -= static_cast<std::size_t>(n);
                 if (!SendAll(p.client, buffer, static_cast<std::size_t>(n))) closePair(p);
+                if (p.stalled && p.budget == 0) spent_ = true;
             }
         }
         std::erase_if(pairs, [](const Pair& p) { return p.client < 0; });

@@ -40,6 +40,9 @@ public:
     int Port() const { return port_; }
     // Whether a client has sent the marker (the stall has begun).
     bool Stalled() const { return stalled_; }
+    // Whether the budget has gone through to the client since the stall
+    // began: the client has had all of the answer that it will get.
+    bool Spent() const { return spent_; }
     // Ends the stall: everything held back, and all that follows, goes through.
     void Resume();
     // Closes every connection it carries, both sides, as a network or a
@@ -57,6 +60,7 @@ private:
     std::size_t budget_;
     int stopPipe_[2] = {-1, -1};
     std::atomic<bool> stalled_{false};
+    std::atomic<bool> spent_{false};
     std::thread thread_;
 };
 

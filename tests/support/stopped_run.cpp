@@ -6,9 +6,12 @@
 
 namespace tunox::test {
 
-RunOptions StopBeforeRemoving(const std::string& fileName, RunOptions options) {
+namespace {
+// `options` with the preloaded library that stops the program, told where
+// by the variable `name` = `fileName`.
+RunOptions WithStopLibrary(const char* name, const std::string& fileName, RunOptions options) {
     options.environment.emplace_back("LD_PRELOAD", TUNOX_STOP_BEFORE_UNLINK_LIBRARY);
-    options.environment.emplace_back("TUNOX_TEST_STOP_BEFORE_UNLINK", fileName);
+    options.environment.emplace_back(name, fileName);
     // A sanitized program wants its runtime first among the loaded
     // libraries; the preloaded one comes before it and does no harm.
     const char* asan = std::getenv("ASAN_OPTIONS");
@@ -16,6 +19,15 @@ RunOptions StopBeforeRemoving(const std::string& fileName, RunOptions options) {
         "ASAN_OPTIONS",
         std::string(asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + "verify_asan_link_order=0");
     return options;
+}
+}  // namespace
+
+RunOptions StopBeforeRemoving(const std::string& fileName, RunOptions options) {
+    return WithStopLibrary("TUNOX_TEST_STOP_BEFORE_UNLINK", fileName, std::move(options));
+}
+
+RunOptions StopBeforeLocking(const std::string& fileName, RunOptions options) {
+    return WithStopLibrary("TUNOX_TEST_STOP_BEFORE_FLOCK", fileName, std::move(options));
 }
 
 bool WaitUntilStopped(pid_t pid, std::chrono::milliseconds timeout) {

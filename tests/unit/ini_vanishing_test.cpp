@@ -9,9 +9,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <streambuf>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/ini_location.h"
+#include "database/module_state.h"
 #include "support/temp_directory.h"
 #include "util/app_path.h"
 #include "util/exception.h"
@@ -67,12 +71,57 @@ TEST_F(IniVanishing, NoFileAnywhereStillMeansTheDefaults) {
     EXPECT_EQ(ini.ReadString("DB", "Protocol", "sqlite"), "sqlite");
 }
 
+// Put in place of standard output's buffer, removes a file the first time
+// anything is written: with Verbose, the redirection names its target right
+// after it found the file and before it reads it. The buffer is put back
+// when this is destroyed.
+class RemovedWhenOutputComes : public std::streambuf {
+public:
+    explicit RemovedWhenOutputComes(std::string path) : path_(std::move(path)), saved_(std::cout.rdbuf(this)) {}
+    ~RemovedWhenOutputComes() override { std::cout.rdbuf(saved_); }
+    RemovedWhenOutputComes(const RemovedWhenOutputComes&) = delete;
+    RemovedWhenOutputComes& operator=(const RemovedWhenOutputComes&) = delete;
+    bool Removed() const { return removed_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        Remove();
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char*, std::streamsize count) override {
+        Remove();
+        return count;
+    }
+
+private:
+    void Remove() {
+        if (!removed_) removed_ = unlink(path_.c_str()) == 0;
+    }
+    std::string path_;
+    std::streambuf* saved_;
+    bool removed_ = false;
+};
+
 TEST_F(IniVanishing, RedirectionTargetGoneAfterItsTestIsAFileError) {
     // The target is read only after it was found to exist; the read of a
     // file found a moment ago must not take "gone" for "empty".
     const std::string target = folder.File("Real.ini");
-    EXPECT_TRUE(LoadIniText(target).text.empty()) << "not required: a missing file reads as empty";
-    EXPECT_THROW(LoadIniText(target, true), EFOpenError);
+    std::ofstream(target) << "[DB]\nProtocol=postgresql\nDatabase=tunox\n";
+    IniFileName = folder.File("Tunox.ini");
+    std::ofstream(IniFileName) << "[Programm]\nIniLocation=" << target << "\n";
+    const bool savedVerbose = Verbose;
+    Verbose = true;
+    {
+        const RemovedWhenOutputComes removing(target);
+        try {
+            ReadIniFileWithRedirection(true);
+            ADD_FAILURE() << "a vanished redirection target must not read as an empty file";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), "Unable to open file \"" + target + "\": No such file or directory");
+        }
+        EXPECT_TRUE(removing.Removed()) << "the target was never named before its read";
+    }
+    Verbose = savedVerbose;
 }
 
 }  // namespace

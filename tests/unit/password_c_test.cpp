@@ -59,6 +59,24 @@ TEST(DecodePasswordC, Cases) {
     for (const Case& c : cases) EXPECT_EQ(DecodePasswordC(c.text), c.expected) << c.why;
 }
 
+TEST(DecodePasswordC, TextsWorkedOutByHandWithTheDefaultKey) {
+    // Independent of the tests' encoder: Base64 decoded by hand, each byte
+    // combined with the default key 0x5A3C96E1 low byte first (E1 96 3C 5A).
+    // "5MJJNI7u" is E4 C2 49 34 8E EE, which gives 05 'T' 'u' 'n' 'o' 'x'.
+    constexpr std::uint32_t kDefaultKey = 0x5A3C96E1;
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"5+VZOZPzSA==", "secret"},
+        {"5MJJNI7u", "Tunox"},
+        {"5vFZMoT/UXs=", "geheim!"},
+        {"4Q==", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecodePasswordC(c.text, kDefaultKey), c.expected) << c.text;
+}
+
 TEST(DecodePasswordC, KeyBytesApplyLowByteFirst) {
     // A key whose four bytes differ shows whether byte i meets key byte i mod 4.
     const std::uint32_t key = 0x11223344;

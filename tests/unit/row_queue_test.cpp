@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -26,9 +27,9 @@ CopyBatch Rows(std::size_t rows, std::size_t textBytes = 0) {
     return batch;
 }
 
-// True once the thread `tid` of this process sleeps (a waiting Push), or
-// when it has ended. The kernel's view of the thread, so that the test
-// checks the queue only when the producer is really waiting in it.
+// True once the thread `tid` of this process sleeps (a waiting Push or
+// Pop), or when it has ended. The kernel's view of the thread, so that the
+// test checks the queue only when the thread is really waiting in it.
 bool SleepsOrEnded(pid_t tid) {
     std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
     std::string text;
@@ -37,25 +38,48 @@ bool SleepsOrEnded(pid_t tid) {
     return end == std::string::npos || end + 2 >= text.size() || text[end + 2] == 'S';
 }
 
+// A thread that makes one call on the queue, which the test can wait to see
+// blocked in that call.
+class QueueCall {
+public:
+    explicit QueueCall(std::function<void()> call)
+        : thread_([this, call = std::move(call)] {
+              tid_ = static_cast<pid_t>(syscall(SYS_gettid));
+              call();
+              returned_ = true;
+          }) {}
+    ~QueueCall() { Join(); }
+    QueueCall(const QueueCall&) = delete;
+    QueueCall& operator=(const QueueCall&) = delete;
+
+    // Waits until the thread sleeps or its call has returned; true when it
+    // is still waiting inside the call.
+    bool Blocked() const {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while ((tid_ == 0 || !SleepsOrEnded(tid_)) && !returned_ && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        return !returned_ && std::chrono::steady_clock::now() < deadline;
+    }
+    bool Returned() const { return returned_; }
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::atomic<pid_t> tid_{0};
+    std::atomic<bool> returned_{false};
+    std::thread thread_;  // last: it uses the members above
+};
+
 TEST(RowQueue, FullQueueHoldsTheProducerUntilTheConsumerTakesABatch) {
     RowQueue queue({2, 1 << 20});
     ASSERT_TRUE(queue.Push(Rows(1)));
     ASSERT_TRUE(queue.Push(Rows(1)));
-    std::atomic<pid_t> producerTid{0};
-    std::atomic<bool> pushed{false};
-    std::thread producer([&] {
-        producerTid = static_cast<pid_t>(syscall(SYS_gettid));
-        EXPECT_TRUE(queue.Push(Rows(1)));
-        pushed = true;
-    });
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while ((producerTid == 0 || !SleepsOrEnded(producerTid)) && !pushed && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
-    EXPECT_LT(std::chrono::steady_clock::now(), deadline) << "the producer neither waited nor went on";
-    EXPECT_FALSE(pushed) << "a third row passed a cap of two";
+    QueueCall producer([&] { EXPECT_TRUE(queue.Push(Rows(1))); });
+    EXPECT_TRUE(producer.Blocked()) << "a third row passed a cap of two";
     ASSERT_TRUE(queue.Pop().has_value());
-    producer.join();
-    EXPECT_TRUE(pushed);
+    producer.Join();
+    EXPECT_TRUE(producer.Returned());
 }
 
 TEST(RowQueue, BatchBeyondTheByteCapPassesAloneIntoAnEmptyQueue) {
@@ -80,19 +104,21 @@ TEST(RowQueue, FinishedInputIsTakenToTheEndThenNothing) {
 
 TEST(RowQueue, FinishingTheInputReleasesAWaitingConsumer) {
     RowQueue queue({10, 1 << 20});
-    std::thread consumer([&] { EXPECT_FALSE(queue.Pop().has_value()); });
-    std::this_thread::sleep_for(20ms);
+    QueueCall consumer([&] { EXPECT_FALSE(queue.Pop().has_value()); });
+    EXPECT_TRUE(consumer.Blocked()) << "an empty queue let the consumer go on";
     queue.FinishInput();
-    consumer.join();
+    consumer.Join();
+    EXPECT_TRUE(consumer.Returned());
 }
 
 TEST(RowQueue, AbandoningReleasesAWaitingProducerAndRefusesLaterBatches) {
     RowQueue queue({1, 1 << 20});
     ASSERT_TRUE(queue.Push(Rows(1)));
-    std::thread producer([&] { EXPECT_FALSE(queue.Push(Rows(1))); });
-    std::this_thread::sleep_for(20ms);
+    QueueCall producer([&] { EXPECT_FALSE(queue.Push(Rows(1))); });
+    EXPECT_TRUE(producer.Blocked()) << "a second row passed a cap of one";
     queue.Abandon();
-    producer.join();
+    producer.Join();
+    EXPECT_TRUE(producer.Returned());
     EXPECT_FALSE(queue.Push(Rows(1)));
     EXPECT_FALSE(queue.Pop().has_value()) << "queued rows are dropped";
 }

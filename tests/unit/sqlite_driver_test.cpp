@@ -297,12 +297,30 @@ TEST_F(SqliteDriver, ParametersAreBoundNotPasted) {
 }
 
 TEST_F(SqliteDriver, ModuleStatementsRunAsWritten) {
-    for (const char* sql : {"BEGIN EXCLUSIVE TRANSACTION", "PRAGMA foreign_keys = off",
-                            "PRAGMA ignore_check_constraints = 1", "DROP TABLE IF EXISTS `mp3`", "COMMIT TRANSACTION"})
-        EXPECT_NO_THROW(Exec(query, sql)) << sql;
+    // The statements with which the backup prepares its file, each seen by
+    // what it does (SQLite takes an unknown pragma without a word).
+    const auto count = [&](const std::string& sql) {
+        TZQuery read(&connection);
+        OpenSql(read, sql);
+        return read.Fields(0).AsInteger();
+    };
+    Exec(query, "CREATE TABLE mp3 (x INTEGER)");
+    Exec(query, "CREATE TABLE checked (x INTEGER CHECK (x > 0), p INTEGER REFERENCES mp3 (x))");
+
+    Exec(query, "BEGIN EXCLUSIVE TRANSACTION");
+    EXPECT_THROW(Exec(query, "BEGIN"), EDatabaseError) << "a transaction is open";
+    Exec(query, "PRAGMA foreign_keys = off");
+    Exec(query, "PRAGMA ignore_check_constraints = 1");
+    EXPECT_EQ(count("PRAGMA ignore_check_constraints"), 1);
+    EXPECT_NO_THROW(Exec(query, "INSERT INTO checked VALUES (-1, 42)")) << "neither the check nor the reference holds";
+    Exec(query, "DROP TABLE IF EXISTS `mp3`");
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE name = 'mp3'"), 0);
+    Exec(query, "COMMIT TRANSACTION");
+    EXPECT_NO_THROW(Exec(query, "BEGIN; ROLLBACK")) << "the transaction has ended";
+    EXPECT_EQ(count("SELECT count(*) FROM checked"), 1);
+
     Exec(query, "CREATE TABLE a (x INTEGER); CREATE INDEX ax ON a (x);\nINSERT INTO a VALUES (1);");
-    OpenSql(query, "SELECT count(*) FROM sqlite_master WHERE name IN ('a', 'ax')");
-    EXPECT_EQ(query.Fields(0).AsInteger(), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE name IN ('a', 'ax')"), 2);
 }
 
 TEST_F(SqliteDriver, ErrorsCarrySqlitesOwnMessage) {
