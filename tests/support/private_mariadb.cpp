@@ -97,9 +97,10 @@ void PrivateMariaDb::Create() {
             if (attempt == 5) throw;
         }
     }
-    const std::string setup = Client() + " -e " +
-                              Quoted("CREATE DATABASE tunox_admin; CREATE USER 'tunox'@'127.0.0.1' IDENTIFIED BY '" +
-                                     password_ + "'; GRANT ALL PRIVILEGES ON *.* TO 'tunox'@'127.0.0.1';");
+    const std::string setup =
+        Client() + " -e " +
+        Quoted("CREATE DATABASE tunox_admin; CREATE USER 'tunox'@'127.0.0.1' IDENTIFIED BY '" + password_ +
+               "'; GRANT ALL PRIVILEGES ON *.* TO 'tunox'@'127.0.0.1' WITH GRANT OPTION;");
     if (std::system(setup.c_str()) != 0) throw std::runtime_error("cannot set up the private server");
 }
 

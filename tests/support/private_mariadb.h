@@ -15,7 +15,8 @@ namespace tunox::fault_test {
 class PrivateMariaDb {
 public:
     // Creates the data directory, starts the server and makes the user
-    // "tunox" with `password` and the database "tunox_admin". Throws
+    // "tunox" with `password` (every privilege, granting them too, so that
+    // a test can make users of its own) and the database "tunox_admin". Throws
     // std::runtime_error when the server cannot be made (the test fails).
     explicit PrivateMariaDb(std::string password);
     ~PrivateMariaDb();
