@@ -28,6 +28,10 @@ struct MysqlApi {
     decltype(&::mysql_init) init;
     decltype(&::mysql_options) options;
     decltype(&::mysql_ssl_set) ssl_set = nullptr;  // missing in the newest libmysqlclient
+    // MariaDB Connector/C's alone: marks the library whose options carry
+    // the numbers of the header beyond the oldest ones (libmysqlclient 8
+    // numbers its later options differently).
+    decltype(&::mysql_optionsv) optionsv = nullptr;
     decltype(&::mysql_real_connect) real_connect;
     decltype(&::mysql_close) close;
     decltype(&::mysql_error) error;
