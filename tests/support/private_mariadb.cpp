@@ -48,7 +48,8 @@ bool IsRoot() { return geteuid() == 0; }
 
 }  // namespace
 
-PrivateMariaDb::PrivateMariaDb(std::string password) : password_(std::move(password)) {
+PrivateMariaDb::PrivateMariaDb(std::string password, std::vector<std::string> serverOptions)
+    : password_(std::move(password)), serverOptions_(std::move(serverOptions)) {
     tunox::test::NoteServerUse();
     try {
         Create();
@@ -133,6 +134,7 @@ void PrivateMariaDb::Start() {
                                        "--character-set-server=utf8mb4",
                                        "--collation-server=utf8mb4_unicode_ci"};
     if (IsRoot()) arguments.push_back("--user=mysql");
+    arguments.insert(arguments.end(), serverOptions_.begin(), serverOptions_.end());
     std::vector<char*> pointers;
     for (auto& argument : arguments) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
