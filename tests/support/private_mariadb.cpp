@@ -48,7 +48,8 @@ bool IsRoot() { return geteuid() == 0; }
 
 }  // namespace
 
-PrivateMariaDb::PrivateMariaDb(std::string password) : password_(std::move(password)) {
+PrivateMariaDb::PrivateMariaDb(std::string password, std::vector<std::string> serverOptions)
+    : password_(std::move(password)), serverOptions_(std::move(serverOptions)) {
     tunox::test::NoteServerUse();
     try {
         Create();
@@ -97,9 +98,10 @@ void PrivateMariaDb::Create() {
             if (attempt == 5) throw;
         }
     }
-    const std::string setup = Client() + " -e " +
-                              Quoted("CREATE DATABASE tunox_admin; CREATE USER 'tunox'@'127.0.0.1' IDENTIFIED BY '" +
-                                     password_ + "'; GRANT ALL PRIVILEGES ON *.* TO 'tunox'@'127.0.0.1';");
+    const std::string setup =
+        Client() + " -e " +
+        Quoted("CREATE DATABASE tunox_admin; CREATE USER 'tunox'@'127.0.0.1' IDENTIFIED BY '" + password_ +
+               "'; GRANT ALL PRIVILEGES ON *.* TO 'tunox'@'127.0.0.1' WITH GRANT OPTION;");
     if (std::system(setup.c_str()) != 0) throw std::runtime_error("cannot set up the private server");
 }
 
@@ -132,6 +134,7 @@ void PrivateMariaDb::Start() {
                                        "--character-set-server=utf8mb4",
                                        "--collation-server=utf8mb4_unicode_ci"};
     if (IsRoot()) arguments.push_back("--user=mysql");
+    arguments.insert(arguments.end(), serverOptions_.begin(), serverOptions_.end());
     std::vector<char*> pointers;
     for (auto& argument : arguments) pointers.push_back(argument.data());
     pointers.push_back(nullptr);

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "support/server_source.h"
 
@@ -14,10 +15,13 @@ namespace tunox::fault_test {
 
 class PrivateMariaDb {
 public:
-    // Creates the data directory, starts the server and makes the user
-    // "tunox" with `password` and the database "tunox_admin". Throws
-    // std::runtime_error when the server cannot be made (the test fails).
-    explicit PrivateMariaDb(std::string password);
+    // Creates the data directory, starts the server (with `serverOptions`
+    // added to its command line, "--ssl-ca=..." and the like) and makes the
+    // user "tunox" with `password` (every privilege, granting them too, so
+    // that a test can make users of its own) and the database
+    // "tunox_admin". Throws std::runtime_error when the server cannot be
+    // made (the test fails).
+    explicit PrivateMariaDb(std::string password, std::vector<std::string> serverOptions = {});
     ~PrivateMariaDb();
     PrivateMariaDb(const PrivateMariaDb&) = delete;
     PrivateMariaDb& operator=(const PrivateMariaDb&) = delete;
@@ -39,6 +43,7 @@ private:
 
     std::string dir_;
     std::string password_;
+    std::vector<std::string> serverOptions_;
     int port_ = 0;
     pid_t pid_ = -1;
 };

@@ -11,6 +11,7 @@ MysqlApi::MysqlApi(std::unique_ptr<SharedLibrary> loaded) : library(std::move(lo
     l.Load(init, "mysql_init");
     l.Load(options, "mysql_options");
     l.LoadOptional(ssl_set, "mysql_ssl_set");
+    l.LoadOptional(optionsv, "mysql_optionsv");
     l.Load(real_connect, "mysql_real_connect");
     l.Load(close, "mysql_close");
     l.Load(error, "mysql_error");

@@ -28,6 +28,10 @@ struct MysqlApi {
     decltype(&::mysql_init) init;
     decltype(&::mysql_options) options;
     decltype(&::mysql_ssl_set) ssl_set = nullptr;  // missing in the newest libmysqlclient
+    // MariaDB Connector/C's alone: marks the library that reads the later
+    // options (TLS enforcement and verification) under the numbers of the
+    // header; libmysqlclient's newer versions number them otherwise.
+    decltype(&::mysql_optionsv) optionsv = nullptr;
     decltype(&::mysql_real_connect) real_connect;
     decltype(&::mysql_close) close;
     decltype(&::mysql_error) error;

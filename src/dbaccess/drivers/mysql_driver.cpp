@@ -13,6 +13,7 @@
 #include "dbaccess/drivers/mysql_api.h"
 #include "dbaccess/drivers/mysql_column_kind.h"
 #include "dbaccess/drivers/mysql_login.h"
+#include "dbaccess/drivers/mysql_session_settings.h"
 #include "dbaccess/drivers/mysql_time_value.h"
 #include "dbaccess/drivers/sql_text.h"
 #include "dbaccess/drivers/streaming_result.h"
@@ -493,6 +494,10 @@ public:
         session_->StartWait(session_->login.connectTimeout, "connect_timeout");
         if (!session_->login.Connect(api, session_->mysql, true)) session_->Fail();
         session_->threadId = api.thread_id(session_->mysql);
+        // After the server's init_connect, which has run by now.
+        session_->StartReading();
+        const std::string fixed = MysqlSessionSettings(ServerVersion());
+        if (api.real_query(session_->mysql, fixed.data(), fixed.size()) != 0) session_->Fail();
     }
 
     PlaceholderStyle Placeholders() const override { return PlaceholderStyle::Question; }

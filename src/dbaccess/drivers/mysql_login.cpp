@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "dbaccess/connection.h"
+#include "dbaccess/database_error.h"
 #include "dbaccess/drivers/driver_timeouts.h"
 #include "util/text.h"
 
@@ -29,6 +30,23 @@ const char* OrNull(const std::string& s) { return s.empty() ? nullptr : s.c_str(
 
 }  // namespace
 
+void MysqlLogin::RequireTls(const MysqlApi& api, MYSQL* mysql) const {
+    // Other client libraries take the TLS files but may go on in the clear
+    // when the server offers no TLS; they are not told otherwise here.
+    if (api.ssl_set == nullptr || api.optionsv == nullptr)
+        throw EDatabaseError("The client library \"" + api.library->File() +
+                             "\" cannot be made to require TLS, which the ssl_ settings ask for");
+    api.ssl_set(mysql, OrNull(ssl[0]), OrNull(ssl[1]), OrNull(ssl[2]), OrNull(ssl[3]), OrNull(ssl[4]));
+    // Without both the library goes on in the clear, login and all, when
+    // the server offers no TLS: only a server certificate to verify makes
+    // it refuse such a server before it sends anything. The certificate is
+    // verified against the CA given, or the system's trusted ones.
+    const my_bool on = 1;
+    if (api.options(mysql, MYSQL_OPT_SSL_ENFORCE, &on) != 0 ||
+        api.options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on) != 0)
+        throw EDatabaseError("The client library \"" + api.library->File() + "\" refused to require TLS");
+}
+
 MysqlLogin::MysqlLogin(const TZConnection& settings)
     : host(settings.HostName),
       user(settings.User),
@@ -51,11 +69,11 @@ MysqlLogin::MysqlLogin(const TZConnection& settings)
             readTimeout = seconds(kDefaultInactivityTimeoutSeconds);
         else if (name == "write_timeout" || name == "mysql_opt_write_timeout")
             writeTimeout = seconds(kDefaultInactivityTimeoutSeconds);
-        else if (const int slot = SslSlot(name); slot >= 0) {
+        else if (const int slot = SslSlot(name); slot >= 0)
             ssl[static_cast<std::size_t>(slot)] = value;
-            useSsl = true;
-        }
     }
+    for (const std::string& setting : ssl)
+        if (!setting.empty()) useSsl = true;
 }
 
 bool MysqlLogin::Connect(const MysqlApi& api, MYSQL* mysql, bool withDatabase) const {
@@ -63,8 +81,7 @@ bool MysqlLogin::Connect(const MysqlApi& api, MYSQL* mysql, bool withDatabase) c
     api.options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     api.options(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
     api.options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
-    if (useSsl && api.ssl_set != nullptr)
-        api.ssl_set(mysql, OrNull(ssl[0]), OrNull(ssl[1]), OrNull(ssl[2]), OrNull(ssl[3]), OrNull(ssl[4]));
+    if (useSsl) RequireTls(api, mysql);
     // CLIENT_FOUND_ROWS: an UPDATE counts the rows it matched, so an edit
     // that writes the values a row already has still changes one row.
     return api.real_connect(mysql, OrNull(host), OrNull(user), password.c_str(),

@@ -23,11 +23,18 @@ struct MysqlLogin {
     // 0: no limit.
     unsigned int connectTimeout = 0, readTimeout = 0, writeTimeout = 0;
     std::array<std::string, 5> ssl;  // key, cert, ca, capath, cipher
+    // Any of them given: the connection uses TLS with a verified server
+    // certificate, or fails before the login is sent.
     bool useSsl = false;
 
     // Sets the options on a handle from `api.init` and connects it; false
-    // when the connect fails (the handle holds the reason).
+    // when the connect fails (the handle holds the reason). Throws
+    // EDatabaseError when TLS is asked for of a library that cannot be
+    // made to require it.
     bool Connect(const MysqlApi& api, MYSQL* mysql, bool withDatabase) const;
+
+private:
+    void RequireTls(const MysqlApi& api, MYSQL* mysql) const;
 };
 
 // Asks the server, over a connection of its own that closes again, to end
