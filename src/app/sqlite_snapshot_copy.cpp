@@ -15,6 +15,7 @@
 #include "dbaccess/drivers/client_api.h"
 #include "dbaccess/drivers/sqlite_api.h"
 #include "dbaccess/drivers/sqlite_file_name.h"
+#include "util/app_path.h"
 #include "util/file_copy.h"
 #include "util/file_descriptor.h"
 #include "util/interruption.h"
@@ -237,8 +238,8 @@ bool Exists(const std::string& path) {
 // Why no file can be made beside the source (a folder that this user may
 // only read, a read-only mount), as the system says it; nothing when one can.
 std::optional<std::string> FolderUnwritable(const std::string& sourcePath) {
-    const std::size_t slash = sourcePath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : sourcePath.substr(0, slash);
+    const std::string directory = DirectoryOf(sourcePath);
+    const std::string folder = directory.empty() ? "." : directory;
     if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return std::nullopt;
     return std::strerror(errno);
 }

@@ -1,6 +1,7 @@
 #include "util/scoped_environment_variable.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace tunox {
 
